@@ -1,0 +1,143 @@
+#include "core/PluginProcessor.h"
+
+VandrelProcessor::BusesProperties VandrelProcessor::makeBusesProperties()
+{
+    if constexpr (isMidiEffectBuild)
+        return BusesProperties();
+
+    return BusesProperties()
+        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+VandrelProcessor::VandrelProcessor()
+    : juce::AudioProcessor (makeBusesProperties()),
+      apvts (*this, nullptr, juce::Identifier ("Vandrel"), vd::createParameterLayout()),
+      refs (apvts)
+{
+    startTimerHz (5);
+}
+
+VandrelProcessor::~VandrelProcessor()
+{
+    stopTimer();
+}
+
+const juce::String VandrelProcessor::getName() const
+{
+    return isMidiEffectBuild ? "Vandrel MIDI" : "Vandrel";
+}
+
+double VandrelProcessor::getTailLengthSeconds() const
+{
+    return isMidiEffectBuild ? 0.0 : 8.0;
+}
+
+bool VandrelProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    if constexpr (isMidiEffectBuild)
+        return true;
+
+    const auto isMonoOrStereo = [] (const juce::AudioChannelSet& set)
+    {
+        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+    };
+
+    if (! isMonoOrStereo (layout.getMainOutputChannelSet()))
+        return false;
+
+    const auto input = layout.getMainInputChannelSet();
+    return input.isDisabled() || isMonoOrStereo (input);
+}
+
+//==============================================================================
+void VandrelProcessor::prepareToPlay (double, int)
+{
+}
+
+void VandrelProcessor::releaseResources()
+{
+}
+
+void VandrelProcessor::updateHostTransport()
+{
+    hostPlaying = false;
+    hostHasPpq = false;
+
+    auto* head = getPlayHead();
+
+    if (head == nullptr)
+        return;
+
+    const auto position = head->getPosition();
+
+    if (! position.hasValue())
+        return;
+
+    if (const auto tempo = position->getBpm())
+        bpm = *tempo;
+
+    if (const auto quarters = position->getPpqPosition())
+    {
+        ppq = *quarters;
+        hostHasPpq = true;
+    }
+
+    hostPlaying = position->getIsPlaying();
+
+    double blockSeconds = 0.0;
+
+    if (const auto seconds = position->getTimeInSeconds())
+        blockSeconds = *seconds;
+    else if (const auto samples = position->getTimeInSamples(); samples.hasValue() && getSampleRate() > 0.0)
+        blockSeconds = (double) *samples / getSampleRate();
+    else
+        return;
+
+    transport.seconds.store (blockSeconds);
+    transport.playing.store (hostPlaying);
+    transport.bpm.store (bpm);
+    transport.ppq.store (ppq);
+    transport.stampMs.store (juce::Time::getMillisecondCounterHiRes());
+    transport.valid.store (true);
+}
+
+void VandrelProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midiMessages)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    updateHostTransport();
+
+    if (! vd::readSwitch (refs.midi_thru))
+        midiMessages.clear();
+}
+
+//==============================================================================
+juce::AudioProcessorEditor* VandrelProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void VandrelProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VandrelProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml != nullptr && xml->hasTagName (apvts.state.getType()))
+        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+void VandrelProcessor::timerCallback()
+{
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VandrelProcessor();
+}

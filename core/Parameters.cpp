@@ -1,4 +1,5 @@
 #include "core/Parameters.h"
+#include "core/ParameterFormat.h"
 
 namespace vd
 {
@@ -47,65 +48,11 @@ const std::array<CcDefaults, kNumCcSlots> kCcDefaults { {
 
 namespace
 {
-    using FloatText = std::function<juce::String (float, int)>;
-    using IntText = std::function<juce::String (int, int)>;
+    using FloatText = format::FloatText;
+    using IntText = format::IntText;
     using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
     using Range = juce::NormalisableRange<float>;
-
-    //==========================================================================
-    FloatText decimals (int places, juce::String suffix)
-    {
-        return [places, suffix] (float value, int)
-        {
-            const auto scale = std::pow (10.0f, (float) places);
-            // Adding zero turns a rounded negative zero into zero.
-            const auto rounded = std::round (value * scale) / scale + 0.0f;
-            return juce::String (rounded, places) + suffix;
-        };
-    }
-
-    FloatText percent()
-    {
-        return [] (float value, int) { return juce::String (juce::roundToInt (value * 100.0f)) + "%"; };
-    }
-
-    FloatText hertz()
-    {
-        return [] (float value, int)
-        {
-            if (value >= 1000.0f)
-                return juce::String (value / 1000.0f, 1) + " kHz";
-
-            if (value < 10.0f)
-                return juce::String (value, 2) + " Hz";
-
-            return juce::String (value, 0) + " Hz";
-        };
-    }
-
-    FloatText milliseconds()
-    {
-        return [] (float value, int)
-        {
-            if (value >= 1000.0f)
-                return juce::String (value / 1000.0f, 2) + " s";
-
-            return juce::String (juce::roundToInt (value)) + " ms";
-        };
-    }
-
-    FloatText bipolarPercent()
-    {
-        return [] (float value, int)
-        {
-            const auto amount = juce::roundToInt (value * 100.0f);
-            return (amount > 0 ? "+" : "") + juce::String (amount) + "%";
-        };
-    }
-
-    juce::String pixels (int value, int)     { return juce::String (value) + " px"; }
-    juce::String signedInt (int value, int)  { return (value > 0 ? "+" : "") + juce::String (value); }
-    juce::String noteName (int value, int)   { return juce::MidiMessage::getMidiNoteName (value, true, true, 3); }
+    using namespace format;
 
     //==========================================================================
     Range linear (float start, float end, float step = 0.0f)
@@ -152,8 +99,6 @@ namespace
         layout.add (std::make_unique<juce::AudioParameterChoice> (
             juce::ParameterID { id, 1 }, name, choiceList, defaultIndex));
     }
-
-    const juce::String degree = juce::String::fromUTF8 ("\xc2\xb0");
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
@@ -181,7 +126,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         addChoice (layout, pid::barId (b, "mode"), prefix + "Mode", modes, d.mode);
         addFloat (layout, pid::barId (b, "x"), prefix + "X", linear (0.0f, 1.0f), d.x, percent());
         addFloat (layout, pid::barId (b, "y"), prefix + "Y", linear (0.0f, 1.0f), d.y, percent());
-        addFloat (layout, pid::barId (b, "angle"), prefix + "Angle", linear (-180.0f, 180.0f), d.angle, decimals (0, degree));
+        addFloat (layout, pid::barId (b, "angle"), prefix + "Angle", linear (-180.0f, 180.0f), d.angle, decimals (0, degreeSign()));
         addFloat (layout, pid::barId (b, "length"), prefix + "Length", linear (0.05f, 1.5f), d.length, percent());
         addInt (layout, pid::barId (b, "segments"), prefix + "Segments", 4, 64, d.segments);
         addFloat (layout, pid::barId (b, "threshold"), prefix + "Threshold", linear (0.0f, 1.0f), d.threshold, percent());

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+
+namespace vd::test
+{
+
+/** Counts heap allocations (malloc, calloc, realloc and the aligned forms, which
+    operator new and JUCE's containers all reach) made by the calling thread while
+    the counter exists. Other threads are not counted. */
+class AllocationCounter
+{
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+
+    size_t allocations() const;
+
+    /** False in sanitizer builds, whose allocators must not be replaced. */
+    static bool isAvailable();
+
+private:
+    size_t start;
+};
+
+} // namespace vd::test

@@ -1,0 +1,70 @@
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace vd::test
+{
+
+juce::File fixturesFolder()
+{
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("VANDREL_FIXTURES", {});
+    const auto folder = fromEnvironment.isNotEmpty() ? juce::File (fromEnvironment)
+                                                     : juce::File (VANDREL_TEST_BINARY_DIR).getChildFile ("fixtures");
+    folder.createDirectory();
+    return folder;
+}
+
+int runCommand (const juce::StringArray& arguments, juce::String* output, int timeoutMs)
+{
+    juce::ChildProcess process;
+
+    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return -1;
+
+    const auto text = process.readAllProcessOutput();
+
+    if (! process.waitForProcessToFinish (timeoutMs))
+    {
+        process.kill();
+        return -1;
+    }
+
+    if (output != nullptr)
+        *output = text;
+
+    return (int) process.getExitCode();
+}
+
+juce::File makeFixture (const juce::String& fileName, const juce::String& ffmpegArguments)
+{
+    const auto target = fixturesFolder().getChildFile (fileName);
+
+    if (target.existsAsFile())
+        return target;
+
+    const auto temporary = target.getSiblingFile (target.getFileNameWithoutExtension()
+                                                  + ".partial-" + juce::String (juce::Random::getSystemRandom().nextInt64())
+                                                  + target.getFileExtension());
+    juce::StringArray arguments { "ffmpeg", "-y", "-nostdin", "-loglevel", "error" };
+    arguments.addTokens (ffmpegArguments, " ", "\"");
+    arguments.removeEmptyStrings();
+    arguments.add (temporary.getFullPathName());
+
+    juce::String output;
+    const auto exitCode = runCommand (arguments, &output);
+
+    if (exitCode != 0 || ! temporary.existsAsFile())
+    {
+        temporary.deleteFile();
+        ADD_FAILURE() << "ffmpeg could not make " << fileName << ": " << output;
+        return target;
+    }
+
+    // Another process may have finished the same fixture first; either copy is good.
+    if (! temporary.moveFileTo (target))
+        temporary.deleteFile();
+
+    return target;
+}
+
+} // namespace vd::test

@@ -13,6 +13,8 @@
 namespace vd
 {
 
+struct VideoPicture;
+
 /** Decodes one video at a time on its own thread, following `requestedTime`, and
     publishes the frame that covers it as a shared, read-only `VideoFrame`. */
 class VideoDecoder : private juce::Thread
@@ -53,6 +55,8 @@ private:
     void run() override;
     std::shared_ptr<VideoFrame> acquireFrameForWriting();
     void publishFrame (std::shared_ptr<VideoFrame> frame);
+    void readUntilCovered (double t);
+    void showPicture (const VideoPicture& picture, double t, double end);
 
     std::unique_ptr<Impl> impl;
 

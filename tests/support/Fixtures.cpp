@@ -48,6 +48,12 @@ juce::File makeFixture (const juce::String& fileName, const juce::String& ffmpeg
     juce::StringArray arguments { "ffmpeg", "-y", "-nostdin", "-loglevel", "error" };
     arguments.addTokens (ffmpegArguments, " ", "\"");
     arguments.removeEmptyStrings();
+
+    // The tokeniser keeps the quotes around a quoted argument (a path with spaces, say).
+    for (auto& argument : arguments)
+        if (argument.length() >= 2 && argument.startsWithChar ('"') && argument.endsWithChar ('"'))
+            argument = argument.substring (1, argument.length() - 1);
+
     arguments.add (temporary.getFullPathName());
 
     juce::String output;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstdint>
+
+namespace vd::test
+{
+
+// Video files made once per build folder by the ffmpeg command (see makeFixture); all
+// short and small so the tests that read them stay fast.
+
+/** 1920 × 1080 H.264, 0.5 s at 30 fps of ffmpeg's test pattern, no rotation. */
+juce::File fullHdVideo();
+
+/** The same picture, stored with a display matrix that turns it a quarter clockwise. */
+juce::File fullHdQuarterTurnVideo();
+
+/** 320 × 240 test pattern, 1 s at 30 fps, with 1 s of stereo 44.1 kHz sound. */
+juce::File smallVideo();
+
+/** smallVideo stored with a display matrix that turns it clockwise by 90, 180 or 270 degrees. */
+juce::File turnedVideo (int degreesClockwise);
+
+/** A 2000 × `height` test pattern (height 1 or 2), 0.5 s at 30 fps, H.264 in 4:4:4. */
+juce::File veryWideVideo (int height);
+
+/** 160 × 120 test pattern, 0.5 s, without any sound. */
+juce::File silentVideo();
+
+/** A small picture over 1 s of mono 48 kHz sound: a sine at kMonoTone. */
+juce::File monoSoundVideo();
+constexpr double kMonoTone = 440.0;
+
+/** A small picture over 1 s of 5.1 sound at 48 kHz, one sine per channel, in FFmpeg's
+    channel order: front left, front right, centre, low frequency, back left, back right. */
+juce::File surroundSoundVideo();
+constexpr std::array<double, 6> kSurroundTones { 300.0, 500.0, 700.0, 80.0, 900.0, 1100.0 };
+
+/** A small picture over 4 s of stereo 44.1 kHz sound. */
+juce::File longSoundVideo();
+
+/** A small picture whose audio track lists no samples at all. */
+juce::File emptySoundtrackVideo();
+
+/** 64 × 48, 4 s at 30 fps (120 frames), a keyframe every 30 frames and B-frames between.
+    Every pixel of frame n has the colour of `numberedFrameColour (n)`. */
+juce::File numberedFramesVideo();
+
+/** The numbered frames of the first second (30 frames) over 2 s of sound. */
+juce::File soundOutlastsPictureVideo();
+
+/** A one-frame video whose file gives no frame rate. */
+juce::File videoWithoutFrameRate();
+
+/** A video whose track has a codec no decoder knows. */
+juce::File videoWithUnknownCodec();
+
+/** The colour (0xAARRGGBB, as VideoFrame stores it) of every pixel of frame n. */
+uint32_t numberedFrameColour (int frameNumber);
+
+/** The frame number whose colour a decoded pixel shows, or -1 when it shows none. */
+int numberedFrameOf (uint32_t pixel);
+
+/** A copy of `source` under `fileName` with `patch` applied to its bytes, made once and atomically. */
+juce::File patchedFixture (const juce::String& fileName, const juce::File& source,
+                           const std::function<void (juce::MemoryBlock&)>& patch);
+
+/** The position of a four-character box type in an mp4 file's bytes after `from`, or -1. */
+int findBox (const juce::MemoryBlock& bytes, const char* type, int from = 0);
+
+} // namespace vd::test

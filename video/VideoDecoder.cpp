@@ -1,0 +1,347 @@
+#include "video/VideoDecoder.h"
+
+#include "video/FrameFollowing.h"
+#include "video/ImageRotation.h"
+#include "video/MediaFile.h"
+#include "video/PictureScaler.h"
+#include "video/VideoTrackReader.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vd
+{
+
+namespace
+{
+    constexpr float kMaxFrameSide = 640.0f;
+    constexpr size_t kPoolSize = 8;
+    constexpr int kMaxReadsPerCycle = 2000;
+    constexpr int kStopTimeoutMs = 3000;
+
+    juce::String describe (int errorCode, const juce::String& fallback)
+    {
+        const auto description = MediaFile::describeError (errorCode);
+        return description.isNotEmpty() ? description : fallback;
+    }
+
+    /** Size of a picture shrunk to at most 640 pixels on its longest side, never enlarged. */
+    void shrunkSize (int width, int height, int& scaledWidth, int& scaledHeight)
+    {
+        const auto scale = std::min (kMaxFrameSide / (float) std::max (std::max (width, height), 1), 1.0f);
+        scaledWidth = std::max ((int) std::lroundf ((float) width * scale), 1);
+        scaledHeight = std::max ((int) std::lroundf ((float) height * scale), 1);
+    }
+}
+
+//==============================================================================
+struct VideoDecoder::Impl
+{
+    ~Impl() { release(); }
+
+    bool startReader (double t)
+    {
+        ended = true;
+
+        if (! track->startReading (t, frameDuration))
+            return false;
+
+        ended = false;
+        return true;
+    }
+
+    /** Shrinks and turns the picture into the frame; false when it cannot be converted. */
+    bool convert (const VideoPicture& picture, VideoFrame& frame)
+    {
+        if (picture.frame == nullptr || picture.width <= 0 || picture.height <= 0)
+            return false;
+
+        int sw = 0, sh = 0;
+        shrunkSize (picture.width, picture.height, sw, sh);
+
+        // swscale may write a little past the end of a row, so it writes into padded
+        // rows first; the frame's rows are packed.
+        const auto rowWords = sw + PictureScaler::kRowPadding;
+        const auto scratchWords = (size_t) rowWords * (size_t) sh + (size_t) PictureScaler::kRowPadding;
+
+        if (scratch.size() < scratchWords)
+            scratch.resize (scratchWords);
+
+        if (! scaler.scale (*picture.frame, sw, sh, scratch.data(), rowWords))
+            return false;
+
+        const auto quarterTurn = rotation == 90 || rotation == 270;
+        frame.width = quarterTurn ? sh : sw;
+        frame.height = quarterTurn ? sw : sh;
+        frame.pixels.resize ((size_t) sw * (size_t) sh);
+        rotateClockwise (scratch.data(), sw, sh, rowWords, frame.pixels.data(), rotation);
+        return true;
+    }
+
+    void release()
+    {
+        track.reset();
+        frameStart = following::kNoFrame;
+        frameEnd = following::kNoFrame;
+        ended = true;
+    }
+
+    std::unique_ptr<VideoTrackReader> track;  // the open file, its first video track and its reading
+    double duration = 0.0;
+    double frameDuration = 1.0 / 30.0;
+    int rotation = 0;
+    double frameStart = following::kNoFrame;
+    double frameEnd = following::kNoFrame;
+    bool ended = true;
+    PictureScaler scaler;
+    std::vector<uint32_t> scratch;  // the shrunk picture before turning; only ever grows
+};
+
+//==============================================================================
+VideoDecoder::VideoDecoder()
+    : juce::Thread ("Vandrel Video Decoder"),
+      impl (std::make_unique<Impl>())
+{
+    pool.reserve (kPoolSize);
+}
+
+VideoDecoder::~VideoDecoder()
+{
+    close();
+}
+
+bool VideoDecoder::open (const juce::File& newFile, juce::String& error)
+{
+    close();
+
+    if (! newFile.existsAsFile())
+    {
+        error = "File not found: " + newFile.getFullPathName();
+        return false;
+    }
+
+    auto track = std::make_unique<VideoTrackReader>();
+    int errorCode = 0;
+
+    switch (track->open (newFile, errorCode))
+    {
+        case VideoTrackReader::Opened::notCreated:    error = "Could not open the video file."; return false;
+        case VideoTrackReader::Opened::timedOut:      error = "Timed out while loading the video."; return false;
+        case VideoTrackReader::Opened::unreadable:    error = describe (errorCode, "The video file could not be read."); return false;
+        case VideoTrackReader::Opened::noVideoTrack:  error = "The file contains no video track."; return false;
+        case VideoTrackReader::Opened::yes:           break;
+    }
+
+    const auto seconds = track->getDuration();
+    const auto nominalRate = (float) track->getNominalFrameRate();
+    const auto fps = nominalRate > 0.0f ? (double) nominalRate : 30.0;
+    const auto rotation = track->getRotation();
+    const auto w = track->getWidth();
+    const auto h = track->getHeight();
+
+    int scaledWidth = 0, scaledHeight = 0;
+    shrunkSize (w, h, scaledWidth, scaledHeight);
+
+    impl->track = std::move (track);
+    impl->duration = std::isfinite (seconds) && seconds > 0.0 ? seconds : 0.0;
+    impl->frameDuration = 1.0 / fps;
+    impl->rotation = rotation;
+
+    if (! impl->startReader (0.0))
+    {
+        impl->release();
+        error = "AVFoundation could not decode this video.";
+        return false;
+    }
+
+    {
+        const std::lock_guard lock (infoMutex);
+        const auto quarterTurn = rotation == 90 || rotation == 270;
+        info.valid = true;
+        info.duration = impl->duration;
+        info.fps = fps;
+        info.frameWidth = quarterTurn ? scaledHeight : scaledWidth;
+        info.frameHeight = quarterTurn ? scaledWidth : scaledHeight;
+        info.sourceWidth = quarterTurn ? h : w;
+        info.sourceHeight = quarterTurn ? w : h;
+        file = newFile;
+    }
+
+    duration = impl->duration;
+
+    // Set only now: the exit flag of the last stop stays raised until the thread starts.
+    impl->track->setAbortCheck ([this] { return threadShouldExit(); });
+    startThread (juce::Thread::Priority::normal);
+    return true;
+}
+
+void VideoDecoder::close()
+{
+    stopThread (kStopTimeoutMs);
+    impl->release();
+
+    {
+        const std::lock_guard lock (frameMutex);
+        latest = nullptr;
+    }
+
+    {
+        const std::lock_guard lock (infoMutex);
+        info = {};
+        file = juce::File();
+    }
+
+    duration = 0.0;
+}
+
+bool VideoDecoder::isSupportedFile (const juce::File& candidate)
+{
+    return candidate.hasFileExtension ("mp4;mov;m4v");
+}
+
+VideoInfo VideoDecoder::getInfo() const
+{
+    const std::lock_guard lock (infoMutex);
+    return info;
+}
+
+juce::File VideoDecoder::getFile() const
+{
+    const std::lock_guard lock (infoMutex);
+    return file;
+}
+
+std::shared_ptr<const VideoFrame> VideoDecoder::getLatestFrame() const
+{
+    const std::lock_guard lock (frameMutex);
+    return latest;
+}
+
+//==============================================================================
+std::shared_ptr<VideoFrame> VideoDecoder::acquireFrameForWriting()
+{
+    const std::lock_guard lock (frameMutex);
+
+    // Only a frame that nobody but the pool holds may be rewritten: `latest` and every
+    // reader keep theirs untouched.
+    for (const auto& frame : pool)
+        if (frame.use_count() == 1)
+            return frame;
+
+    auto frame = std::make_shared<VideoFrame>();
+
+    if (pool.size() < kPoolSize)
+        pool.push_back (frame);
+
+    return frame;
+}
+
+void VideoDecoder::publishFrame (std::shared_ptr<VideoFrame> frame)
+{
+    const std::lock_guard lock (frameMutex);
+    frame->serial = nextSerial++;
+    latest = std::move (frame);
+}
+
+void VideoDecoder::run()
+{
+    while (! threadShouldExit())
+    {
+        if (impl->track == nullptr)
+        {
+            wait (50);
+            continue;
+        }
+
+        const auto t = following::clampRequestedTime (requestedTime.load(), impl->duration);
+
+        if (following::covers (t, impl->frameStart, impl->frameEnd))
+        {
+            wait (4);
+            continue;
+        }
+
+        if (impl->ended || ! impl->track->isReading() || following::isJump (t, impl->frameEnd))
+        {
+            if (! impl->startReader (t))
+            {
+                wait (20);
+                continue;
+            }
+        }
+
+        readUntilCovered (t);
+    }
+}
+
+void VideoDecoder::readUntilCovered (double t)
+{
+    auto& track = *impl->track;
+    bool skippedAny = false;
+
+    for (int reads = 0; reads < kMaxReadsPerCycle; ++reads)
+    {
+        if (threadShouldExit())
+            return;
+
+        const auto* picture = track.readNext();
+
+        if (picture == nullptr)
+        {
+            if (threadShouldExit())
+                return;
+
+            // t lies past the last picture (a soundtrack may outlast it): the last picture
+            // read stands for t and every later time.
+            if (const auto* last = track.getLastPicture(); skippedAny && last != nullptr)
+                showPicture (*last, t, std::numeric_limits<double>::max());
+
+            impl->ended = true;
+            impl->frameStart = std::min (t, impl->frameStart);
+            impl->frameEnd = std::numeric_limits<double>::max();
+            return;
+        }
+
+        if (! std::isfinite (picture->pts))
+            continue;
+
+        const auto d = picture->duration > 0.0 ? picture->duration : impl->frameDuration;
+        const auto end = picture->pts + d;
+
+        if (end <= t + 0.000001)
+        {
+            skippedAny = true;
+            continue;
+        }
+
+        showPicture (*picture, t, end);
+        return;
+    }
+}
+
+void VideoDecoder::showPicture (const VideoPicture& picture, double t, double end)
+{
+    auto frame = acquireFrameForWriting();
+
+    if (impl->convert (picture, *frame))
+    {
+        frame->pts = picture.pts;
+
+        if (frame->width > 0 && frame->height > 0 && frame->pixels.size() == (size_t) frame->width * (size_t) frame->height)
+            publishFrame (std::move (frame));
+    }
+
+    impl->frameStart = std::min (t, picture.pts);
+    impl->frameEnd = end;
+}
+
+//==============================================================================
+bool VideoDecoder::readAudioTrack (const juce::File& audioFile, juce::AudioBuffer<float>& buffer,
+                                   double& sampleRate, double maxSeconds, juce::String& error)
+{
+    juce::ignoreUnused (audioFile, buffer, sampleRate, maxSeconds);
+    error = "Could not open the file.";
+    return false;
+}
+
+} // namespace vd

@@ -29,17 +29,20 @@ namespace
         int length = 0;
     };
 
-    /** Plays one grain into the output for up to `available` samples from `out`.
-        The window index (age * 2047) / length is stepped exactly without a division
-        per sample. A live grain's position is wrapped into the ring once, then kept
-        there by a single step, as a grain never travels further than the ring holds;
-        so the common sample costs a table read and two interpolations. */
-    template <bool fromLive, bool stereoOut>
+    /** How a grain reads its source over one span: well inside the source, around the
+        end of the live ring, or across the ends of a sample, where reads must be checked. */
+    enum class Reading { inside, aroundRing, acrossSampleEnds };
+
+    /** Plays `n` samples of one grain into the output from `out`. The window index
+        (age * 2047) / length is stepped exactly without a division per sample, and a
+        live grain, whose position starts inside the ring, is kept there by a single
+        step, as a grain never travels further than the ring holds. So the common
+        sample costs a table read and two interpolations. */
+    template <Reading reading, bool stereoOut>
     void playGrain (GranularEngine::Grain& grain, const Source& source, const float* window,
-                    float* left, float* right, int out, int available) noexcept
+                    float* left, float* right, int out, int n) noexcept
     {
         const auto length = grain.length;
-        const auto n = std::min (available, length - grain.age);
         const auto sourceLength = (double) source.length;
         const auto increment = grain.increment;
         const auto gainL = grain.gainL;
@@ -55,18 +58,15 @@ namespace
 
         auto readPos = grain.readPos;
 
-        if constexpr (fromLive)
-            readPos = wrapIntoRing (readPos, sourceLength);
-
         for (int k = 0; k < n; ++k)
         {
             // Outside the sample a grain is silent but moves on.
-            if (fromLive || (readPos >= 0.0 && readPos < sourceLength - 1.0))
+            if (reading != Reading::acrossSampleEnds || (readPos >= 0.0 && readPos < sourceLength - 1.0))
             {
                 const auto i = (int) readPos;
                 auto j = i + 1;
 
-                if constexpr (fromLive)
+                if constexpr (reading == Reading::aroundRing)
                     if (j >= source.length)
                         j = 0;
 
@@ -88,7 +88,7 @@ namespace
 
             readPos += increment;
 
-            if constexpr (fromLive)
+            if constexpr (reading == Reading::aroundRing)
             {
                 if (readPos >= sourceLength)
                     readPos -= sourceLength;
@@ -108,6 +108,28 @@ namespace
 
         grain.readPos = readPos;
         grain.age += n;
+    }
+
+    template <bool stereoOut>
+    void playGrain (Reading reading, GranularEngine::Grain& grain, const Source& source, const float* window,
+                    float* left, float* right, int out, int n) noexcept
+    {
+        switch (reading)
+        {
+            case Reading::inside:           playGrain<Reading::inside, stereoOut>           (grain, source, window, left, right, out, n); break;
+            case Reading::aroundRing:       playGrain<Reading::aroundRing, stereoOut>       (grain, source, window, left, right, out, n); break;
+            case Reading::acrossSampleEnds: playGrain<Reading::acrossSampleEnds, stereoOut> (grain, source, window, left, right, out, n); break;
+        }
+    }
+
+    /** Whether the next n reads of a grain all lie inside its source, neither wrapping
+        nor leaving it. The margin of a sample on either side covers the rounding of the
+        step-by-step sum. */
+    bool staysInside (const GranularEngine::Grain& grain, int n, int sourceLength) noexcept
+    {
+        const auto first = grain.readPos;
+        const auto last = grain.readPos + (n - 1) * grain.increment;
+        return std::min (first, last) >= 1.0 && std::max (first, last) < sourceLength - 2.0;
     }
 }
 
@@ -427,22 +449,21 @@ void GranularEngine::mixGrains (float* left, float* right, int start, int count)
 
         const auto offset = grain.startOffset;
         grain.startOffset = 0;
+        const auto n = std::min (count - offset, grain.length - grain.age);
 
-        if (offset < count)
+        if (n > 0)
         {
-            const auto out = start + offset;
-            const auto available = count - offset;
-
             if (grain.fromLive)
-            {
-                if (right != nullptr) playGrain<true, true>   (grain, source, window.data(), left, right, out, available);
-                else                  playGrain<true, false>  (grain, source, window.data(), left, right, out, available);
-            }
+                grain.readPos = wrapIntoRing (grain.readPos, source.length);
+
+            const auto reading = staysInside (grain, n, source.length) ? Reading::inside
+                               : grain.fromLive ? Reading::aroundRing
+                                                : Reading::acrossSampleEnds;
+
+            if (right != nullptr)
+                playGrain<true> (reading, grain, source, window.data(), left, right, start + offset, n);
             else
-            {
-                if (right != nullptr) playGrain<false, true>  (grain, source, window.data(), left, right, out, available);
-                else                  playGrain<false, false> (grain, source, window.data(), left, right, out, available);
-            }
+                playGrain<false> (reading, grain, source, window.data(), left, right, start + offset, n);
         }
 
         if (grain.age >= grain.length)

@@ -769,6 +769,7 @@ TEST_F (GranularEngineTest, LivePositionRunsFromOldestToNewestInput)
         { 432000, 1.0f, 4800 + 64 },
         { 432000, 0.0f, ring - 64 },     // the ring has wrapped
         { 96000,  0.5f, 48000 + 2400 },
+        { ring + 3864, 1.0f, 4800 + 64 },  // 1000 samples in, the grain reads across the end of the ring
     };
 
     for (const auto& c : cases)
@@ -907,28 +908,41 @@ TEST_F (GranularEngineTest, SoundingGrainsReadOnInANewSample)
     Player player (engine);
     auto params = steadyParams();
     params.sizeMs = 200.0f;
+    params.density = 4.0f;      // one grain, 9600 samples long
     player.run (params, 4);
 
-    const auto grains = countActiveGrains();
-    ASSERT_GT (grains, 0);
-    const auto before = engine.getGrain (0).readPos;
+    ASSERT_EQ (countActiveGrains(), 1);
+    const auto& grain = engine.getGrain (0);
+    const auto before = grain.readPos;
+    const auto lastBlock = [&player] { return std::vector<float> (player.left().end() - kBlock, player.left().end()); };
 
-    // Same length, other content: the grains go on where they were.
+    // Same length, other content: the grain goes on where it was.
     use (makeConstant (-1.0f, 96000));
     params.enabled = false;
     player.run (params, 1);
 
-    EXPECT_EQ (countActiveGrains(), grains);
-    EXPECT_DOUBLE_EQ (engine.getGrain (0).readPos, before + kBlock);
-    const auto block = std::vector<float> (player.left().end() - kBlock, player.left().end());
+    EXPECT_TRUE (grain.active);
+    EXPECT_DOUBLE_EQ (grain.readPos, before + kBlock);
+    auto block = lastBlock();
     EXPECT_TRUE (std::all_of (block.begin(), block.end(), [] (float x) { return x <= 0.0f; }));
     EXPECT_LT (*std::min_element (block.begin(), block.end()), -0.01f);
 
-    // A shorter sample: the grains read past its end and are silent, but keep going.
+    // A sample that ends 200 samples ahead of the grain: it sounds up to the end, then is silent.
+    const auto end = (int) grain.readPos + 200;
+    use (makeConstant (1.0f, end + 1));
+    player.run (params, 1);
+
+    block = lastBlock();
+    EXPECT_TRUE (grain.active);
+    EXPECT_TRUE (std::all_of (block.begin(), block.begin() + 199, [] (float x) { return x > 0.0f; }));
+    EXPECT_TRUE (isSilent (block.begin() + 201, block.end()));
+
+    // A much shorter sample: the grain reads past its end, silent, but keeps going.
     use (makeConstant (1.0f, 4800));
     player.run (params, 1);
 
-    EXPECT_EQ (countActiveGrains(), grains);
+    EXPECT_TRUE (grain.active);
+    EXPECT_EQ (grain.age, 7 * kBlock);
     EXPECT_TRUE (isSilent (player.left().end() - kBlock, player.left().end()));
 }
 

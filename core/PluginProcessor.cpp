@@ -15,12 +15,18 @@ VandrelProcessor::VandrelProcessor()
       apvts (*this, nullptr, juce::Identifier ("Vandrel"), vd::createParameterLayout()),
       refs (apvts)
 {
+    formatManager.registerBasicFormats();
     startTimerHz (5);
 }
 
 VandrelProcessor::~VandrelProcessor()
 {
     stopTimer();
+
+    // No block runs any more: whatever is pending, playing or retired is ours to free.
+    delete pendingSample.exchange (nullptr);
+    delete std::exchange (currentSample, nullptr);
+    freeRetiredSamples();
 }
 
 const juce::String VandrelProcessor::getName() const
@@ -102,11 +108,31 @@ void VandrelProcessor::updateHostTransport()
     transport.valid.store (true);
 }
 
+void VandrelProcessor::takePendingSample()
+{
+    if (currentSample != nullptr && retireFifo.getFreeSpace() == 0)
+        return;
+
+    auto* incoming = pendingSample.exchange (nullptr);
+
+    if (incoming == nullptr)
+        return;
+
+    if (auto* replaced = std::exchange (currentSample, incoming))
+    {
+        const auto scope = retireFifo.write (1);
+        retireSlots[(size_t) scope.startIndex1] = replaced;
+    }
+}
+
 void VandrelProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midiMessages)
 {
     juce::ScopedNoDenormals noDenormals;
 
     updateHostTransport();
+
+    if constexpr (! isMidiEffectBuild)
+        takePendingSample();
 
     if (! vd::readSwitch (refs.midi_thru))
         midiMessages.clear();
@@ -116,24 +142,6 @@ void VandrelProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer
 juce::AudioProcessorEditor* VandrelProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
-}
-
-void VandrelProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (const auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void VandrelProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    if (xml != nullptr && xml->hasTagName (apvts.state.getType()))
-        apvts.replaceState (juce::ValueTree::fromXml (*xml));
-}
-
-void VandrelProcessor::timerCallback()
-{
 }
 
 //==============================================================================

@@ -2,8 +2,15 @@
 
 #include "core/HostTransport.h"
 #include "core/Parameters.h"
+#include "core/SampleData.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <vector>
 
 /** The instrument's processor. The same class builds both deliverables: with
     VANDREL_MIDI_EFFECT it has no audio buses and only scans video into MIDI. */
@@ -48,6 +55,26 @@ public:
     void updateHostTransport();
 
     //==============================================================================
+    // Files, state and presets (message thread unless said otherwise).
+
+    static constexpr double kMaxSampleSeconds = 180.0;
+    static constexpr int kNumWaveformPeaks = 2400;
+
+    static bool isAudioFile (const juce::File& file);
+
+    /** Decodes an audio file, or a video's soundtrack, and hands it to the audio thread.
+        On failure the playing sample stays and `error` says why. */
+    bool loadSample (const juce::File& file, juce::String& error);
+
+    /** Copies taken under the file lock; callable from any thread. */
+    juce::File getSampleFile() const;
+    juce::String getSampleName() const;
+
+    static juce::File getPresetFolder();
+    bool savePreset (const juce::File& file, juce::String& error);
+    bool loadPreset (const juce::File& file, juce::String& error);
+
+    //==============================================================================
     /** Hosts need not feed an audio input: the side-chain input is optional. */
     struct Vst3Extensions : public juce::VST3ClientExtensions
     {
@@ -64,11 +91,36 @@ public:
     double ppq = 0.0;
     double bpm = 120.0;
 
+    // Samples change hands without locks: the message thread puts a new one into
+    // `pendingSample`, the audio thread swaps it in and sends the replaced one back
+    // through the retire queue to the timer, which frees it.
+    std::atomic<vd::SampleData*> pendingSample { nullptr };
+    vd::SampleData* currentSample = nullptr;
+    static constexpr int kRetireSlots = 32;
+    juce::AbstractFifo retireFifo { kRetireSlots };
+    std::array<vd::SampleData*, kRetireSlots> retireSlots {};
+
+    juce::AudioFormatManager formatManager;
+    std::vector<float> waveformPeaks;
+    double sampleSeconds = 0.0;
     int editorView = 0;
+    juce::String currentPresetName;
+
+    mutable std::mutex fileLock;
+    juce::File videoFile, sampleFile;
+    juce::String sampleName;
+    juce::String pendingVideoPath, pendingSamplePath;
+    bool restorePending = false;
 
 private:
     static BusesProperties makeBusesProperties();
     void timerCallback() override;
+
+    /** Callback step 6: takes a pending sample when the retire queue has room. Audio thread. */
+    void takePendingSample();
+
+    /** Frees what the audio thread retired. Message thread (or the destructor). */
+    void freeRetiredSamples();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VandrelProcessor)
 };

@@ -6,6 +6,7 @@
 namespace
 {
     thread_local size_t allocationsOnThisThread = 0;
+    thread_local size_t freesOnThisThread = 0;
     thread_local int openCounters = 0;
 
     inline void count() noexcept
@@ -34,7 +35,13 @@ extern "C"
     void* realloc (void* p, size_t size)           { count(); return __libc_realloc (p, size); }
     void* memalign (size_t a, size_t size)         { count(); return __libc_memalign (a, size); }
     void* aligned_alloc (size_t a, size_t size)    { count(); return __libc_memalign (a, size); }
-    void free (void* p)                            { __libc_free (p); }
+    void free (void* p)
+    {
+        if (p != nullptr && openCounters > 0)
+            ++freesOnThisThread;
+
+        __libc_free (p);
+    }
 
     int posix_memalign (void** out, size_t a, size_t size)
     {
@@ -53,9 +60,11 @@ extern "C"
 namespace vd::test
 {
 
-AllocationCounter::AllocationCounter() : start (allocationsOnThisThread)  { ++openCounters; }
+AllocationCounter::AllocationCounter()
+    : start (allocationsOnThisThread), freesAtStart (freesOnThisThread)   { ++openCounters; }
 AllocationCounter::~AllocationCounter()                                    { --openCounters; }
 size_t AllocationCounter::allocations() const                              { return allocationsOnThisThread - start; }
+size_t AllocationCounter::deallocations() const                            { return freesOnThisThread - freesAtStart; }
 bool AllocationCounter::isAvailable()                                      { return VANDREL_COUNTS_ALLOCATIONS != 0; }
 
 } // namespace vd::test

@@ -5,7 +5,7 @@
 namespace vd::test
 {
 
-/** Counts heap allocations (malloc, calloc, realloc and the aligned forms, which
+/** Counts heap allocations and frees (malloc, calloc, realloc and the aligned forms, which
     operator new and JUCE's containers all reach) made by the calling thread while
     the counter exists. Other threads are not counted. */
 class AllocationCounter
@@ -15,12 +15,13 @@ public:
     ~AllocationCounter();
 
     size_t allocations() const;
+    size_t deallocations() const;
 
     /** False in sanitizer builds, whose allocators must not be replaced. */
     static bool isAvailable();
 
 private:
-    size_t start;
+    size_t start, freesAtStart;
 };
 
 } // namespace vd::test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace vd::test
 {
 
@@ -66,8 +68,9 @@ juce::File makeFixture (const juce::String& fileName, const juce::String& ffmpeg
         return target;
     }
 
-    // Another process may have finished the same fixture first; either copy is good.
-    if (! temporary.moveFileTo (target))
+    // rename() replaces atomically, so a parallel test process that made the same
+    // fixture first never sees the file missing or half written.
+    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
         temporary.deleteFile();
 
     return target;

@@ -14,11 +14,26 @@ namespace
         return file == juce::File() ? juce::String() : file.getFullPathName();
     }
 
+    /** A reader chosen by the file's extension, else by its content: ".wave" and ".aifc"
+        files are WAV and AIFF data under names the formats do not claim. */
+    std::unique_ptr<juce::AudioFormatReader> createReader (juce::AudioFormatManager& formats, const juce::File& file)
+    {
+        if (auto* reader = formats.createReaderFor (file))
+            return std::unique_ptr<juce::AudioFormatReader> (reader);
+
+        for (auto* format : formats)
+            if (auto stream = file.createInputStream())
+                if (auto* reader = format->createReaderFor (stream.release(), true))
+                    return std::unique_ptr<juce::AudioFormatReader> (reader);
+
+        return {};
+    }
+
     /** Reads at most `maxSeconds` of an audio file into 1 or 2 channels at its own rate. */
     bool readAudioFile (juce::AudioFormatManager& formats, const juce::File& file, double maxSeconds,
                         vd::SampleData& sample, juce::String& error)
     {
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        const auto reader = createReader (formats, file);
 
         if (reader == nullptr)
         {
@@ -35,7 +50,7 @@ namespace
         }
 
         const auto channels = reader->numChannels == 0 ? 1 : (int) std::min (reader->numChannels, 2u);
-        sample.buffer.setSize (channels, (int) frames);
+        sample.buffer.setSize (channels, (int) frames, false, true);
         reader->read (&sample.buffer, 0, (int) frames, 0, true, channels > 1);
         sample.sampleRate = reader->sampleRate;
         return true;

@@ -32,8 +32,6 @@ protected:
 
     void runBlock()
     {
-        juce::AudioBuffer<float> buffer (2, kBlock);
-        juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
     }
 
@@ -68,6 +66,8 @@ protected:
     void tick()                             { vd::test::pumpMessagesFor (450); }
 
     VandrelProcessor processor;
+    juce::AudioBuffer<float> buffer { 2, kBlock };
+    juce::MidiBuffer midi;
     juce::String error;
     juce::TemporaryFile scratchFolder;
 };
@@ -96,7 +96,7 @@ TEST_P (SampleFormats, EveryListedExtensionLoads)
     ASSERT_NE (sample, nullptr);
     EXPECT_EQ (sample->buffer.getNumChannels(), 2);
     EXPECT_DOUBLE_EQ (sample->sampleRate, 44100.0);
-    EXPECT_GT (sample->buffer.getMagnitude (0, sample->buffer.getNumSamples()), 0.3f);
+    EXPECT_GT (sample->buffer.getMagnitude (0, sample->buffer.getNumSamples()), 0.05f);   // ffmpeg's sine peaks at 1/8
 }
 
 INSTANTIATE_TEST_SUITE_P (Extensions, SampleFormats, ::testing::Values (
@@ -134,25 +134,25 @@ TEST_F (ProcessorFiles, FiveChannelsLoadTheirFirstTwo)
                                                    "-af pan=5.0|c0=c0|c1=0.5*c0|c2=0*c0|c3=0*c0|c4=0*c0 -c:a pcm_s16le");
     ASSERT_TRUE (load (file)) << error;
 
-    const auto& buffer = processor.pendingSample.load()->buffer;
-    ASSERT_EQ (buffer.getNumChannels(), 2);
-    EXPECT_NEAR (buffer.getMagnitude (1, 0, buffer.getNumSamples()) / buffer.getMagnitude (0, 0, buffer.getNumSamples()), 0.5f, 0.01f);
+    const auto& loaded = processor.pendingSample.load()->buffer;
+    ASSERT_EQ (loaded.getNumChannels(), 2);
+    EXPECT_NEAR (loaded.getMagnitude (1, 0, loaded.getNumSamples()) / loaded.getMagnitude (0, 0, loaded.getNumSamples()), 0.5f, 0.01f);
 }
 
 TEST_F (ProcessorFiles, PeaksCoverShortSamples)
 {
     // 1000 frames: neighbouring bins share frames, and every bin holds a peak.
-    const auto file = makeFixture ("click-1000.wav", "-f lavfi -i sine=frequency=441:sample_rate=44100 -frames:a 1000 -c:a pcm_s16le");
+    const auto file = makeFixture ("click-1000.wav", "-f lavfi -i sine=frequency=441:sample_rate=44100 -af atrim=end_sample=1000 -c:a pcm_s16le");
     ASSERT_TRUE (load (file)) << error;
 
     ASSERT_EQ (processor.waveformPeaks.size(), 2400u);
-    const auto& buffer = processor.pendingSample.load()->buffer;
-    ASSERT_EQ (buffer.getNumSamples(), 1000);
+    const auto& loaded = processor.pendingSample.load()->buffer;
+    ASSERT_EQ (loaded.getNumSamples(), 1000);
 
     for (int f = 0; f < 2400; ++f)
     {
         const auto frame = f * 1000 / 2400;
-        EXPECT_FLOAT_EQ (processor.waveformPeaks[(size_t) f], std::abs (buffer.getSample (0, frame))) << f;
+        EXPECT_FLOAT_EQ (processor.waveformPeaks[(size_t) f], std::abs (loaded.getSample (0, frame))) << f;
     }
 }
 
@@ -161,14 +161,14 @@ TEST_F (ProcessorFiles, PeaksAreTheLargestMagnitudeOfEachBin)
     const auto file = tone ("tone-peaks.wav", "-c:a pcm_s16le", 1.0, 2);
     ASSERT_TRUE (load (file)) << error;
 
-    const auto& buffer = processor.pendingSample.load()->buffer;
-    const auto n = buffer.getNumSamples();
+    const auto& loaded = processor.pendingSample.load()->buffer;
+    const auto n = loaded.getNumSamples();
 
     for (const int f : { 0, 1, 1199, 2399 })
     {
         const auto start = (int) ((juce::int64) f * n / 2400);
         const auto end = (int) ((juce::int64) (f + 1) * n / 2400);
-        const auto expected = std::max (buffer.getMagnitude (0, start, end - start), buffer.getMagnitude (1, start, end - start));
+        const auto expected = std::max (loaded.getMagnitude (0, start, end - start), loaded.getMagnitude (1, start, end - start));
         EXPECT_FLOAT_EQ (processor.waveformPeaks[(size_t) f], expected) << f;
     }
 }
@@ -344,11 +344,12 @@ TEST_F (ProcessorFiles, RestoringTheSameSampleDoesNotReloadIt)
     ASSERT_TRUE (load (file));
     runBlock();
     auto* playing = processor.currentSample;
+    auto* waiting = processor.pendingSample.load();   // the MIDI effect never takes it
     const auto block = saveState();
 
     processor.setStateInformation (block.getData(), (int) block.getSize());
     tick();
-    EXPECT_EQ (processor.pendingSample.load(), nullptr) << "no second decode of the same file";
+    EXPECT_EQ (processor.pendingSample.load(), waiting) << "no second decode of the same file";
     runBlock();
     EXPECT_EQ (processor.currentSample, playing);
 }

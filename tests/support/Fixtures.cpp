@@ -39,7 +39,11 @@ int runCommand (const juce::StringArray& arguments, juce::String* output, int ti
 
 juce::File makeFixture (const juce::String& fileName, const juce::String& ffmpegArguments)
 {
-    const auto target = fixturesFolder().getChildFile (fileName);
+    // Each recipe gets a folder of its own, so a changed recipe never reuses an old file.
+    const auto recipe = juce::String::toHexString (ffmpegArguments.hashCode64());
+    const auto folder = fixturesFolder().getChildFile (recipe);
+    folder.createDirectory();
+    const auto target = folder.getChildFile (fileName);
 
     if (target.existsAsFile())
         return target;

@@ -16,12 +16,17 @@ VandrelProcessor::VandrelProcessor()
       refs (apvts)
 {
     formatManager.registerBasicFormats();
+
+    // The analysis thread runs for the processor's whole life, with or without a video.
+    analyzer.start();
     startTimerHz (5);
 }
 
 VandrelProcessor::~VandrelProcessor()
 {
     stopTimer();
+    analyzer.stop();
+    decoder.close();
 
     // No block runs any more: whatever is pending, playing or retired is ours to free.
     delete pendingSample.exchange (nullptr);

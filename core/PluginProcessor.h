@@ -3,6 +3,8 @@
 #include "core/HostTransport.h"
 #include "core/Parameters.h"
 #include "core/SampleData.h"
+#include "video/VideoAnalyzer.h"
+#include "video/VideoDecoder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -85,6 +87,8 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     vd::ParamRefs refs;
     vd::HostTransport transport;
+    vd::VideoDecoder decoder;
+    vd::VideoAnalyzer analyzer { decoder, refs, transport };
 
     bool hostPlaying = false;
     bool hostHasPpq = false;

@@ -1,0 +1,79 @@
+#include "core/PluginProcessor.h"
+#include "support/TestPlayHead.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 480;
+
+/** Polls the analyser's GUI copy until `accept` holds for it or the time runs out. */
+bool waitForSnapshot (VandrelProcessor& processor, const std::function<bool (const vd::ScanSnapshot&)>& accept,
+                      int timeoutMs = 10000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    vd::ScanSnapshot snapshot;
+
+    while (juce::Time::getMillisecondCounter() < deadline)
+    {
+        processor.analyzer.copyGuiSnapshot (snapshot);
+
+        if (accept (snapshot))
+            return true;
+
+        juce::Thread::sleep (5);
+    }
+
+    return false;
+}
+
+// The analyser thread runs from construction on, without a video or any audio block.
+TEST (ProcessorAnalysisThreads, AnalyserRunsFromConstruction)
+{
+    VandrelProcessor processor;
+
+    EXPECT_TRUE (waitForSnapshot (processor, [] (const auto& s) { return s.serial >= 3; }));
+
+    vd::ScanSnapshot snapshot;
+    processor.analyzer.copyGuiSnapshot (snapshot);
+    EXPECT_FALSE (snapshot.hasFrame);
+    EXPECT_TRUE (snapshot.bars[0].enabled);
+    EXPECT_FALSE (snapshot.bars[0].valid);
+    EXPECT_FALSE (snapshot.hostSynced);
+}
+
+// Blocks publish the host's time while the analyser reads it on its own thread.
+TEST (ProcessorAnalysisThreads, AnalyserFollowsTheHostTimeline)
+{
+    vd::test::TestPlayHead playHead;
+    VandrelProcessor processor;
+    processor.setPlayHead (&playHead);
+    processor.setRateAndBufferSizeDetails (kRate, kBlock);
+    processor.prepareToPlay (kRate, kBlock);
+
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer midi;
+    double seconds = 30.0;
+
+    const auto followed = waitForSnapshot (processor, [&] (const auto& s)
+    {
+        playHead.setPlaying (seconds, 120.0, kRate);
+        processor.processBlock (buffer, midi);
+        seconds += kBlock / kRate;
+        return s.hostSynced && s.playing && s.clock >= 30.0;
+    });
+
+    EXPECT_TRUE (followed);
+
+    vd::ScanSnapshot snapshot;
+    processor.analyzer.copyGuiSnapshot (snapshot);
+    EXPECT_LE (snapshot.clock, seconds + 0.1);
+
+    processor.releaseResources();
+}
+
+} // namespace

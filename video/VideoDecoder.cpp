@@ -1,5 +1,6 @@
 #include "video/VideoDecoder.h"
 
+#include "video/AudioTrackReader.h"
 #include "video/FrameFollowing.h"
 #include "video/ImageRotation.h"
 #include "video/MediaFile.h"
@@ -18,6 +19,7 @@ namespace
     constexpr size_t kPoolSize = 8;
     constexpr int kMaxReadsPerCycle = 2000;
     constexpr int kStopTimeoutMs = 3000;
+    constexpr double kInitialSoundtrackSeconds = 30.0;
 
     juce::String describe (int errorCode, const juce::String& fallback)
     {
@@ -336,12 +338,73 @@ void VideoDecoder::showPicture (const VideoPicture& picture, double t, double en
 }
 
 //==============================================================================
-bool VideoDecoder::readAudioTrack (const juce::File& audioFile, juce::AudioBuffer<float>& buffer,
+bool VideoDecoder::readAudioTrack (const juce::File& videoFile, juce::AudioBuffer<float>& buffer,
                                    double& sampleRate, double maxSeconds, juce::String& error)
 {
-    juce::ignoreUnused (audioFile, buffer, sampleRate, maxSeconds);
-    error = "Could not open the file.";
-    return false;
+    AudioTrackReader track;
+
+    switch (track.open (videoFile))
+    {
+        case AudioTrackReader::Opened::cannotOpen:    error = "Could not open the file."; return false;
+        case AudioTrackReader::Opened::noAudioTrack:  error = "This video has no audio track."; return false;
+        case AudioTrackReader::Opened::yes:           break;
+    }
+
+    // A mono track stays mono, any other (or one of unknown channels) is read as
+    // stereo, at the track's own rate.
+    const auto channels = track.getTrackChannels() == 1 ? 1 : 2;
+    const auto trackRate = track.getTrackSampleRate();
+    const auto rate = trackRate > 0.0 ? trackRate : 44100.0;
+
+    int errorCode = 0;
+
+    switch (track.startReading (channels, rate, errorCode))
+    {
+        case AudioTrackReader::Started::noReader:     error = describe (errorCode, "Could not read the audio track."); return false;
+        case AudioTrackReader::Started::unsupported:  error = "This audio format is not supported."; return false;
+        case AudioTrackReader::Started::notStarted:   error = describe (errorCode, "Could not decode the audio track."); return false;
+        case AudioTrackReader::Started::yes:          break;
+    }
+
+    const auto maxFrames = maxSeconds > 0.0 ? (uint64_t) std::min (maxSeconds * rate, (double) std::numeric_limits<int>::max())
+                                            : (uint64_t) 0;
+
+    // Gathered whole, then split into channels once.
+    std::vector<float> interleaved;
+    interleaved.reserve ((size_t) std::min ((uint64_t) (kInitialSoundtrackSeconds * rate), maxFrames) * (size_t) channels);
+
+    while (interleaved.size() / (size_t) channels < maxFrames)
+    {
+        const float* samples = nullptr;
+        const auto frames = track.readNext (samples);
+
+        if (frames <= 0)
+            break;
+
+        interleaved.insert (interleaved.end(), samples, samples + (size_t) frames * (size_t) channels);
+    }
+
+    const auto frames = (int) std::min ((uint64_t) (interleaved.size() / (size_t) channels), maxFrames);
+
+    if (frames < 1)
+    {
+        error = "The audio track is empty.";
+        return false;
+    }
+
+    // Keeps its storage when the size is already right; every sample is written below.
+    buffer.setSize (channels, frames);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* destination = buffer.getWritePointer (c);
+
+        for (int i = 0; i < frames; ++i)
+            destination[i] = interleaved[(size_t) i * (size_t) channels + (size_t) c];
+    }
+
+    sampleRate = rate;
+    return true;
 }
 
 } // namespace vd

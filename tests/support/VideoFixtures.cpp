@@ -83,7 +83,8 @@ juce::File surroundSoundVideo()
     for (size_t i = 0; i < kSurroundTones.size(); ++i)
         graph << "sine=frequency=" << kSurroundTones[i] << ":sample_rate=48000:duration=1[" << labels[i] << "];";
 
-    graph << "[fl][fr][fc][lfe][bl][br]join=inputs=6:channel_layout=5.1[sound]";
+    // Mono inputs count as centre channels: without a map, join would put the first in the centre.
+    graph << "[fl][fr][fc][lfe][bl][br]join=inputs=6:channel_layout=5.1:map=0.0-FL|1.0-FR|2.0-FC|3.0-LFE|4.0-BL|5.0-BR[sound]";
 
     return makeFixture ("surround.mp4", kSmallPicture + "-filter_complex " + graph + " -map 0:v -map [sound] "
                                         "-t 1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 384k");
@@ -117,6 +118,27 @@ juce::File soundOutlastsPictureVideo()
 {
     return makeFixture ("sound-outlasts-picture.mp4", numberedFrames (1) + "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 "
                                                       "-c:v libx264 -g 30 -sc_threshold 0 -bf 2 -pix_fmt yuv420p -c:a aac");
+}
+
+juce::File textFileNamedAsVideo()
+{
+    return patchedFixture ("text.mp4", smallVideo(), [] (juce::MemoryBlock& bytes)
+    {
+        bytes.replaceAll ("This is a text file, not a video.\n", 34);
+    });
+}
+
+juce::File truncatedVideo()
+{
+    return patchedFixture ("truncated.mp4", smallVideo(), [] (juce::MemoryBlock& bytes)
+    {
+        bytes.setSize (bytes.getSize() / 2);
+    });
+}
+
+juce::File soundOnlyFile()
+{
+    return makeFixture ("sound-only.mp4", "-f lavfi -i sine=frequency=440 -t 0.5 -c:a aac");
 }
 
 juce::File videoWithoutFrameRate()

@@ -51,6 +51,15 @@ juce::File numberedFramesVideo();
 /** The numbered frames of the first second (30 frames) over 2 s of sound. */
 juce::File soundOutlastsPictureVideo();
 
+/** A text file named like a video. */
+juce::File textFileNamedAsVideo();
+
+/** The first half of smallVideo: pictures and sound, but not the index that ffmpeg writes at the end. */
+juce::File truncatedVideo();
+
+/** An mp4 file with sound only. */
+juce::File soundOnlyFile();
+
 /** A one-frame video whose file gives no frame rate. */
 juce::File videoWithoutFrameRate();
 

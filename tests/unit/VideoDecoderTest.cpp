@@ -185,36 +185,14 @@ TEST_P (VideoDecoderFailures, LeaveTheDecoderClosedWithAMessage)
     expectClosed (decoder);
 }
 
-juce::File textRenamedVideo()
-{
-    return vd::test::patchedFixture ("text.mp4", vd::test::smallVideo(), [] (juce::MemoryBlock& bytes)
-    {
-        bytes.replaceAll ("This is a text file, not a video.\n", 34);
-    });
-}
-
-juce::File truncatedVideo()
-{
-    // ffmpeg writes the index at the end: the first half holds pictures but no index.
-    return vd::test::patchedFixture ("truncated.mp4", vd::test::smallVideo(), [] (juce::MemoryBlock& bytes)
-    {
-        bytes.setSize (bytes.getSize() / 2);
-    });
-}
-
-juce::File soundOnlyFile()
-{
-    return vd::test::makeFixture ("sound-only.mp4", "-f lavfi -i sine=frequency=440 -t 0.5 -c:a aac");
-}
-
 juce::String fixed (const char* text) { return text; }
 
 INSTANTIATE_TEST_SUITE_P (VideoDecoder, VideoDecoderFailures, ::testing::Values (
     FailureCase { "MissingFile",  [] { return juce::File ("/no/such/folder/clip.mp4"); },
                                   [] (const juce::File& f) { return "File not found: " + f.getFullPathName(); } },
-    FailureCase { "TextFile",     textRenamedVideo,  [] (const juce::File&) { return fixed ("Invalid data found when processing input"); } },
-    FailureCase { "Truncated",    truncatedVideo,    [] (const juce::File&) { return fixed ("Invalid data found when processing input"); } },
-    FailureCase { "NoVideoTrack", soundOnlyFile,     [] (const juce::File&) { return fixed ("The file contains no video track."); } },
+    FailureCase { "TextFile",     vd::test::textFileNamedAsVideo,  [] (const juce::File&) { return fixed ("Invalid data found when processing input"); } },
+    FailureCase { "Truncated",    vd::test::truncatedVideo, [] (const juce::File&) { return fixed ("Invalid data found when processing input"); } },
+    FailureCase { "NoVideoTrack", vd::test::soundOnlyFile,   [] (const juce::File&) { return fixed ("The file contains no video track."); } },
     FailureCase { "UnknownCodec", vd::test::videoWithUnknownCodec,
                                   [] (const juce::File&) { return fixed ("AVFoundation could not decode this video."); } }),
     [] (const auto& param) { return std::string (param.param.name); });

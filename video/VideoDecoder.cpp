@@ -1,10 +1,9 @@
 #include "video/VideoDecoder.h"
 
 #include "video/AudioTrackReader.h"
+#include "video/FrameConverter.h"
 #include "video/FrameFollowing.h"
-#include "video/ImageRotation.h"
 #include "video/MediaFile.h"
-#include "video/PictureScaler.h"
 #include "video/VideoTrackReader.h"
 
 #include <cmath>
@@ -15,7 +14,6 @@ namespace vd
 
 namespace
 {
-    constexpr float kMaxFrameSide = 640.0f;
     constexpr size_t kPoolSize = 8;
     constexpr int kMaxReadsPerCycle = 2000;
     constexpr int kStopTimeoutMs = 3000;
@@ -25,14 +23,6 @@ namespace
     {
         const auto description = MediaFile::describeError (errorCode);
         return description.isNotEmpty() ? description : fallback;
-    }
-
-    /** Size of a picture shrunk to at most 640 pixels on its longest side, never enlarged. */
-    void shrunkSize (int width, int height, int& scaledWidth, int& scaledHeight)
-    {
-        const auto scale = std::min (kMaxFrameSide / (float) std::max (std::max (width, height), 1), 1.0f);
-        scaledWidth = std::max ((int) std::lroundf ((float) width * scale), 1);
-        scaledHeight = std::max ((int) std::lroundf ((float) height * scale), 1);
     }
 }
 
@@ -52,34 +42,6 @@ struct VideoDecoder::Impl
         return true;
     }
 
-    /** Shrinks and turns the picture into the frame; false when it cannot be converted. */
-    bool convert (const VideoPicture& picture, VideoFrame& frame)
-    {
-        if (picture.frame == nullptr || picture.width <= 0 || picture.height <= 0)
-            return false;
-
-        int sw = 0, sh = 0;
-        shrunkSize (picture.width, picture.height, sw, sh);
-
-        // swscale may write a little past the end of a row, so it writes into padded
-        // rows first; the frame's rows are packed.
-        const auto rowWords = sw + PictureScaler::kRowPadding;
-        const auto scratchWords = (size_t) rowWords * (size_t) sh + (size_t) PictureScaler::kRowPadding;
-
-        if (scratch.size() < scratchWords)
-            scratch.resize (scratchWords);
-
-        if (! scaler.scale (*picture.frame, sw, sh, scratch.data(), rowWords))
-            return false;
-
-        const auto quarterTurn = rotation == 90 || rotation == 270;
-        frame.width = quarterTurn ? sh : sw;
-        frame.height = quarterTurn ? sw : sh;
-        frame.pixels.resize ((size_t) sw * (size_t) sh);
-        rotateClockwise (scratch.data(), sw, sh, rowWords, frame.pixels.data(), rotation);
-        return true;
-    }
-
     void release()
     {
         track.reset();
@@ -91,12 +53,10 @@ struct VideoDecoder::Impl
     std::unique_ptr<VideoTrackReader> track;  // the open file, its first video track and its reading
     double duration = 0.0;
     double frameDuration = 1.0 / 30.0;
-    int rotation = 0;
     double frameStart = following::kNoFrame;
     double frameEnd = following::kNoFrame;
     bool ended = true;
-    PictureScaler scaler;
-    std::vector<uint32_t> scratch;  // the shrunk picture before turning; only ever grows
+    FrameConverter converter;  // shrinks and turns pictures; its scratch only ever grows
 };
 
 //==============================================================================
@@ -142,12 +102,12 @@ bool VideoDecoder::open (const juce::File& newFile, juce::String& error)
     const auto h = track->getHeight();
 
     int scaledWidth = 0, scaledHeight = 0;
-    shrunkSize (w, h, scaledWidth, scaledHeight);
+    FrameConverter::shrunkSize (w, h, scaledWidth, scaledHeight);
 
     impl->track = std::move (track);
     impl->duration = std::isfinite (seconds) && seconds > 0.0 ? seconds : 0.0;
     impl->frameDuration = 1.0 / fps;
-    impl->rotation = rotation;
+    impl->converter.setRotation (rotation);
 
     if (! impl->startReader (0.0))
     {
@@ -325,7 +285,7 @@ void VideoDecoder::showPicture (const VideoPicture& picture, double t, double en
 {
     auto frame = acquireFrameForWriting();
 
-    if (impl->convert (picture, *frame))
+    if (impl->converter.convert (picture, *frame))
     {
         frame->pts = picture.pts;
 

@@ -64,6 +64,7 @@ void reportRate (benchmark::State& state, double frames, double seconds)
 //==============================================================================
 void DecoderPath (benchmark::State& state)
 {
+    benchVideo();
     double frames = 0.0, seconds = 0.0;
     size_t allocationsAfterWarmUp = 0;
 
@@ -100,6 +101,7 @@ void DecoderPath (benchmark::State& state)
 
 void ReaderOnly (benchmark::State& state)
 {
+    benchVideo();
     double frames = 0.0, seconds = 0.0;
 
     for (auto _ : state)
@@ -144,8 +146,7 @@ void FfmpegCommand (benchmark::State& state)
 void DecoderThreadFollowing (benchmark::State& state)
 {
     double frames = 0.0, seconds = 0.0;
-    std::set<const vd::VideoFrame*> distinct;
-    std::vector<std::weak_ptr<const vd::VideoFrame>> seen;
+    size_t distinctFrames = 0, framesFreed = 0;
 
     for (auto _ : state)
     {
@@ -159,6 +160,8 @@ void DecoderThreadFollowing (benchmark::State& state)
             break;
         }
 
+        std::set<const vd::VideoFrame*> distinct;
+        std::vector<std::weak_ptr<const vd::VideoFrame>> seen;
         const auto start = std::chrono::steady_clock::now();
 
         for (int n = 0; n < kFrames; ++n)
@@ -180,11 +183,15 @@ void DecoderThreadFollowing (benchmark::State& state)
         frames += kFrames;
         seconds += elapsed;
         state.SetIterationTime (elapsed);
+
+        // Pooled frames live as long as the decoder: a frame made and dropped would show here.
+        distinctFrames = std::max (distinctFrames, distinct.size());
+        framesFreed += (size_t) std::count_if (seen.begin(), seen.end(), [] (auto& f) { return f.expired(); });
     }
 
     reportRate (state, frames, seconds);
-    state.counters["distinct_frames"] = (double) distinct.size();
-    state.counters["frames_freed"] = (double) std::count_if (seen.begin(), seen.end(), [] (auto& f) { return f.expired(); });
+    state.counters["distinct_frames"] = (double) distinctFrames;
+    state.counters["frames_freed"] = (double) framesFreed;
 }
 
 BENCHMARK (DecoderPath)->UseManualTime()->Unit (benchmark::kMillisecond);

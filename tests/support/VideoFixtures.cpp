@@ -114,6 +114,11 @@ juce::File numberedFramesVideo()
     return makeFixture ("numbered.mp4", numberedFrames (4) + "-c:v libx264 -g 30 -sc_threshold 0 -bf 2 -pix_fmt yuv420p");
 }
 
+juce::File numberedFramesVideoWithoutEditList()
+{
+    return makeFixture ("numbered-no-edit-list.mp4", "-i " + quoted (numberedFramesVideo()) + " -c copy -use_editlist 0");
+}
+
 juce::File soundOutlastsPictureVideo()
 {
     return makeFixture ("sound-outlasts-picture.mp4", numberedFrames (1) + "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 "

@@ -48,6 +48,10 @@ juce::File emptySoundtrackVideo();
     Every pixel of frame n has the colour of `numberedFrameColour (n)`. */
 juce::File numberedFramesVideo();
 
+/** numberedFramesVideo stored without an edit list: its pictures start 2 frames (2/30 s)
+    late, and the file finds keyframes by decoding time, which runs ahead of presentation. */
+juce::File numberedFramesVideoWithoutEditList();
+
 /** The numbered frames of the first second (30 frames) over 2 s of sound. */
 juce::File soundOutlastsPictureVideo();
 

@@ -215,27 +215,46 @@ TEST (VideoDecoder, RequestedTimeIsClampedIntoTheVideo)
     EXPECT_EQ (shownNumber (*last), 119);
 }
 
-TEST (VideoDecoder, PublishedFrameCoversTheRequestedTimeAfterEveryJump)
+struct JumpCase
+{
+    const char* name;
+    std::function<juce::File()> file;
+    int firstFrame;  // the frame slot (of 1/30 s) at which the pictures start
+};
+
+class VideoDecoderJumps : public ::testing::TestWithParam<JumpCase> {};
+
+TEST_P (VideoDecoderJumps, PublishedFrameCoversTheRequestedTime)
 {
     VideoDecoder decoder;
-    openOrFail (decoder, vd::test::numberedFramesVideo());
+    openOrFail (decoder, GetParam().file());
+    const auto firstFrame = GetParam().firstFrame;
 
     // Forward by more and less than a second, backwards, onto and just before keyframes
     // (every 30 frames), and just after a frame starts.
-    for (const auto t : { 2.5, 0.2, 3.99, 1.0, 0.999, 2.0, 2.5, 1.5, 0.0, 3.0, 0.51, 0.51 + 0.9, 3.034 })
+    for (const auto t : { 2.5, 0.2, 3.99, 1.0, 0.999, 2.0, 2.5, 1.5, 0.0, 3.0, 0.51, 0.51 + 0.9, 3.034, 1.04 })
     {
         decoder.requestedTime = t;
-        const auto expected = (int) std::floor (t * 30.0 + 1e-9);
-        const auto frame = waitForFrame (decoder, [t] (const VideoFrame& f)
-        {
-            return f.pts <= t + 1e-6 && t < f.pts + kFrameDuration - 1e-6;
-        });
 
-        ASSERT_NE (frame, nullptr) << "no frame covers " << t;
-        EXPECT_EQ (std::lround (frame->pts * 30.0), expected) << t;
-        EXPECT_EQ (shownNumber (*frame), expected) << t;
+        // Before the first picture, the first picture shows.
+        const auto slot = std::max ((int) std::floor (t * 30.0 + 1e-9), firstFrame);
+        const auto frame = waitForFrameNumber (decoder, slot);
+
+        ASSERT_NE (frame, nullptr) << "no frame at " << t;
+        EXPECT_EQ (shownNumber (*frame), slot - firstFrame) << t;
+
+        if (slot > firstFrame)
+        {
+            EXPECT_LE (frame->pts, t + 1e-6);
+            EXPECT_LT (t, frame->pts + kFrameDuration);
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (VideoDecoder, VideoDecoderJumps, ::testing::Values (
+    JumpCase { "WithEditList",    vd::test::numberedFramesVideo, 0 },
+    JumpCase { "WithoutEditList", vd::test::numberedFramesVideoWithoutEditList, 2 }),
+    [] (const auto& param) { return std::string (param.param.name); });
 
 TEST (VideoDecoder, FollowsTimeAdvancingIn10MsSteps)
 {

@@ -1,0 +1,133 @@
+// The instrument's sound path: feature modulation and the per-block settings of the
+// granular engine and the effects chain.
+
+#include "core/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+    /** Delay lengths in beats, by the choice of "Delay Time". */
+    constexpr std::array<double, 9> kDelayBeats { 2.0, 1.0, 1.5, 0.5, 0.75, 1.0 / 3.0, 0.25, 0.375, 1.0 / 6.0 };
+
+    /** What modulation reads when there is nothing to see: every feature 0, Centroid centred. */
+    vd::Features neutralFeatures()
+    {
+        vd::Features features {};
+        features[vd::kCentroid] = 0.5f;
+        return features;
+    }
+
+    float dbToGain (float db)
+    {
+        return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
+    }
+}
+
+void VandrelProcessor::updateModulation (const vd::ScanSnapshot& snapshot, int numSamples)
+{
+    const auto bar = vd::readInt (refs.mod_bar);
+    auto source = neutralFeatures();
+
+    if (snapshot.hasFrame)
+    {
+        if (bar > vd::kNumBars - 1)
+            source = snapshot.overall;
+        else if (const auto& data = snapshot.bars[(size_t) std::max (bar, 0)]; data.valid)
+            source = data.features;
+    }
+
+    if (! modPrimed)
+    {
+        modFeatures = source;
+        modPrimed = true;
+        return;
+    }
+
+    const auto a = (float) (1.0 - std::exp (-numSamples / (vd::kModulationSmoothingSeconds * getSampleRate())));
+
+    for (size_t i = 0; i < modFeatures.size(); ++i)
+    {
+        auto& m = modFeatures[i];
+
+        if (i != vd::kHue)
+        {
+            m += (source[i] - m) * a;
+            continue;
+        }
+
+        // Hue lives on a circle: move the shorter way round and stay in [0, 1).
+        auto d = source[i] - m;
+
+        if (d > 0.5f)
+            d -= 1.0f;
+
+        if (d < -0.5f)
+            d += 1.0f;
+
+        m += d * a;
+        m -= std::floor (m);
+    }
+}
+
+vd::GranularEngine::Params VandrelProcessor::makeGrainParams() const
+{
+    using vd::readFloat;
+    const auto activity = modFeatures[vd::kActivity];
+    const auto brightness = modFeatures[vd::kBrightness];
+    const auto centroid = modFeatures[vd::kCentroid];
+
+    vd::GranularEngine::Params p;
+    p.enabled = vd::readSwitch (refs.gr_on);
+    p.source = vd::readInt (refs.gr_source);
+    p.mode = vd::readInt (refs.gr_mode);
+    p.sizeMs = juce::jlimit (5.0f, 2000.0f, readFloat (refs.gr_size) * std::exp2 (3.0f * activity * readFloat (refs.mod_size)));
+    p.density = juce::jlimit (0.5f, 400.0f, readFloat (refs.gr_density) * std::exp2 (4.0f * activity * readFloat (refs.mod_density)));
+    p.pitch = readFloat (refs.gr_pitch) + (2.0f * brightness - 1.0f) * readFloat (refs.mod_pitch) * 12.0f;
+    p.position = juce::jlimit (0.0f, 1.0f, readFloat (refs.gr_position) + (centroid - 0.5f) * readFloat (refs.mod_position) * 2.0f);
+    p.spray = readFloat (refs.gr_spray);
+    p.pan = juce::jlimit (-1.0f, 1.0f, (2.0f * centroid - 1.0f) * readFloat (refs.mod_pan));
+    p.panSpread = readFloat (refs.gr_pan_spread);
+    p.reverse = readFloat (refs.gr_reverse);
+    p.pitchRand = readFloat (refs.gr_pitch_rand);
+    p.attackMs = readFloat (refs.gr_attack);
+    p.releaseMs = readFloat (refs.gr_release);
+    p.gain = dbToGain (readFloat (refs.gr_gain));
+    return p;
+}
+
+vd::EffectsChain::Params VandrelProcessor::makeFxParams() const
+{
+    using vd::readFloat;
+    const auto hue = modFeatures[vd::kHue];
+    const auto saturation = modFeatures[vd::kSaturation];
+    const auto red = modFeatures[vd::kRed];
+    const auto green = modFeatures[vd::kGreen];
+    const auto blue = modFeatures[vd::kBlue];
+    const auto redDominance = juce::jlimit (0.0f, 1.0f, 2.0f * red - green - blue);
+    const auto blueDominance = juce::jlimit (0.0f, 1.0f, 2.0f * blue - red - green);
+
+    vd::EffectsChain::Params p;
+    p.filterOn = vd::readSwitch (refs.flt_on);
+    p.filterType = vd::readInt (refs.flt_type);
+    p.cutoffHz = readFloat (refs.flt_cutoff)
+               * std::exp2 (4.0f * (2.0f * hue - 1.0f) * readFloat (refs.mod_cutoff) * std::min (2.0f * saturation, 1.0f));
+    p.reso = juce::jlimit (0.0f, 1.0f, readFloat (refs.flt_reso) + saturation * readFloat (refs.mod_reso));
+    p.delayOn = vd::readSwitch (refs.dly_on);
+    const auto beats = kDelayBeats[(size_t) juce::jlimit (0, (int) kDelayBeats.size() - 1, vd::readInt (refs.dly_div))];
+    p.delaySeconds = std::min (beats * 60.0 / std::max (bpm, 20.0), 3.99);
+    p.feedback = readFloat (refs.dly_feedback);
+    p.delayMix = juce::jlimit (0.0f, 1.0f, readFloat (refs.dly_mix) + redDominance * readFloat (refs.mod_delay));
+    p.pingPong = vd::readSwitch (refs.dly_pingpong);
+    p.reverbOn = vd::readSwitch (refs.rev_on);
+    p.roomSize = readFloat (refs.rev_size);
+    p.damping = readFloat (refs.rev_damp);
+    p.reverbMix = juce::jlimit (0.0f, 1.0f, readFloat (refs.rev_mix) + blueDominance * readFloat (refs.mod_reverb));
+    p.shimmer = readFloat (refs.rev_shimmer);
+    return p;
+}
+
+float VandrelProcessor::outputGain() const
+{
+    return dbToGain (vd::readFloat (refs.out_gain));
+}

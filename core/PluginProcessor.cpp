@@ -62,12 +62,25 @@ bool VandrelProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 }
 
 //==============================================================================
-void VandrelProcessor::prepareToPlay (double, int)
+void VandrelProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    if constexpr (! isMidiEffectBuild)
+    {
+        grainMidi.ensureSize (16384);
+        granular.prepare (sampleRate, maximumBlockSize);
+        fx.prepare (sampleRate, maximumBlockSize);
+    }
+
+    modPrimed = false;
 }
 
 void VandrelProcessor::releaseResources()
 {
+    if constexpr (! isMidiEffectBuild)
+    {
+        granular.reset();
+        fx.reset();
+    }
 }
 
 void VandrelProcessor::updateHostTransport()
@@ -122,6 +135,8 @@ void VandrelProcessor::takePendingSample()
 
     if (incoming == nullptr)
         return;
+
+    granular.sample = incoming;
 
     if (auto* replaced = std::exchange (currentSample, incoming))
     {

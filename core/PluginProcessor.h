@@ -3,6 +3,9 @@
 #include "core/HostTransport.h"
 #include "core/Parameters.h"
 #include "core/SampleData.h"
+#include "sound/EffectsChain.h"
+#include "sound/GranularEngine.h"
+#include "video/TripleBuffer.h"
 #include "video/VideoAnalyzer.h"
 #include "video/VideoDecoder.h"
 
@@ -64,17 +67,32 @@ public:
 
     static bool isAudioFile (const juce::File& file);
 
+    /** Opens a video for scanning. The file is remembered even when it fails to open,
+        so that the state and the editor can name it. */
+    bool loadVideo (const juce::File& file, juce::String& error);
+    void unloadVideo();
+
     /** Decodes an audio file, or a video's soundtrack, and hands it to the audio thread.
         On failure the playing sample stays and `error` says why. */
     bool loadSample (const juce::File& file, juce::String& error);
 
     /** Copies taken under the file lock; callable from any thread. */
+    juce::File getVideoFile() const;
     juce::File getSampleFile() const;
     juce::String getSampleName() const;
 
     static juce::File getPresetFolder();
     bool savePreset (const juce::File& file, juce::String& error);
     bool loadPreset (const juce::File& file, juce::String& error);
+
+    //==============================================================================
+    // Modulation and the per-block settings (audio thread).
+
+    /** Smooths the features of the modulation source bar (or of all bars) over 60 ms. */
+    void updateModulation (const vd::ScanSnapshot& snapshot, int numSamples);
+    vd::GranularEngine::Params makeGrainParams() const;
+    vd::EffectsChain::Params makeFxParams() const;
+    float outputGain() const;
 
     //==============================================================================
     /** Hosts need not feed an audio input: the side-chain input is optional. */
@@ -89,6 +107,11 @@ public:
     vd::HostTransport transport;
     vd::VideoDecoder decoder;
     vd::VideoAnalyzer analyzer { decoder, refs, transport };
+    vd::GranularEngine granular;
+    vd::EffectsChain fx;
+    juce::MidiBuffer grainMidi;
+    vd::Features modFeatures {};
+    bool modPrimed = false;
 
     bool hostPlaying = false;
     bool hostHasPpq = false;
@@ -103,6 +126,14 @@ public:
     static constexpr int kRetireSlots = 32;
     juce::AbstractFifo retireFifo { kRetireSlots };
     std::array<vd::SampleData*, kRetireSlots> retireSlots {};
+
+    // Written by the audio thread for the editor only; nothing flows back into the sound.
+    // The grain picture goes through a triple buffer, so the editor always reads a whole one.
+    std::atomic<int> activeGrainCount { 0 };
+    vd::TripleBuffer<vd::GranularEngine::GrainView> grainView;
+    std::atomic<float> displayPosition { 0.3f };
+    std::atomic<float> displaySpray { 0.1f };
+    std::atomic<float> displaySizeMs { 120.0f };
 
     juce::AudioFormatManager formatManager;
     std::vector<float> waveformPeaks;
@@ -125,6 +156,10 @@ private:
 
     /** Frees what the audio thread retired. Message thread (or the destructor). */
     void freeRetiredSamples();
+
+    /** Callback steps 7 to 13: live input, grain MIDI, settings, grains, effects, gain. */
+    void renderSound (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& hostMidi,
+                      const juce::MidiBuffer& videoMidi, const vd::ScanSnapshot& snapshot);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VandrelProcessor)
 };

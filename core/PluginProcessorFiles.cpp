@@ -116,6 +116,34 @@ bool VandrelProcessor::loadSample (const juce::File& file, juce::String& error)
     return true;
 }
 
+bool VandrelProcessor::loadVideo (const juce::File& file, juce::String& error)
+{
+    const auto opened = decoder.open (file, error);
+
+    {
+        const std::lock_guard lock (fileLock);
+        videoFile = file;
+    }
+
+    if (opened)
+        analyzer.resetClock = true;
+
+    return opened;
+}
+
+void VandrelProcessor::unloadVideo()
+{
+    decoder.close();
+    const std::lock_guard lock (fileLock);
+    videoFile = juce::File();
+}
+
+juce::File VandrelProcessor::getVideoFile() const
+{
+    const std::lock_guard lock (fileLock);
+    return videoFile;
+}
+
 juce::File VandrelProcessor::getSampleFile() const
 {
     const std::lock_guard lock (fileLock);
@@ -142,7 +170,7 @@ void VandrelProcessor::timerCallback()
 {
     freeRetiredSamples();
 
-    juce::String samplePath;
+    juce::String videoPath, samplePath;
 
     {
         const std::lock_guard lock (fileLock);
@@ -151,11 +179,22 @@ void VandrelProcessor::timerCallback()
             return;
 
         restorePending = false;
+        videoPath = pendingVideoPath;
         samplePath = pendingSamplePath;
     }
 
     // A restored state's files are reopened quietly: failures are not shown.
     juce::String ignored;
+
+    if (videoPath.isEmpty())
+    {
+        unloadVideo();
+    }
+    else if (const juce::File video (videoPath); video != getVideoFile() || ! decoder.getInfo().valid)
+    {
+        // The same video is reopened only when it had failed to open.
+        loadVideo (video, ignored);
+    }
 
     if (samplePath.isNotEmpty() && juce::File (samplePath) != getSampleFile())
         loadSample (juce::File (samplePath), ignored);

@@ -7,6 +7,9 @@
 
 namespace
 {
+    /** Time constant of the one-pole smoothing of the modulating features. */
+    constexpr double kModulationSeconds = 0.06;
+
     /** Delay lengths in beats, by the choice of "Delay Time". */
     constexpr std::array<double, 9> kDelayBeats { 2.0, 1.0, 1.5, 0.5, 0.75, 1.0 / 3.0, 0.25, 0.375, 1.0 / 6.0 };
 
@@ -44,7 +47,7 @@ void VandrelProcessor::updateModulation (const vd::ScanSnapshot& snapshot, int n
         return;
     }
 
-    const auto a = (float) (1.0 - std::exp (-numSamples / (vd::kModulationSmoothingSeconds * getSampleRate())));
+    const auto a = (float) (1.0 - std::exp (-numSamples / (kModulationSeconds * getSampleRate())));
 
     for (size_t i = 0; i < modFeatures.size(); ++i)
     {
@@ -130,4 +133,40 @@ vd::EffectsChain::Params VandrelProcessor::makeFxParams() const
 float VandrelProcessor::outputGain() const
 {
     return dbToGain (vd::readFloat (refs.out_gain));
+}
+
+void VandrelProcessor::renderSound (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& hostMidi,
+                                    const juce::MidiBuffer& videoMidi, const vd::ScanSnapshot& snapshot)
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    // The side-chain input is recorded whatever the grain source, so that switching
+    // to live input finds the last eight seconds already there.
+    if (const auto inputs = std::min (getTotalNumInputChannels(), buffer.getNumChannels()); inputs > 0)
+        granular.writeLiveInput (buffer, inputs, numSamples);
+
+    buffer.clear();
+
+    // Host notes first, so that at equal positions they come before the video's.
+    grainMidi.clear();
+    grainMidi.addEvents (hostMidi, 0, numSamples, 0);
+
+    if (vd::readSwitch (refs.gr_follow))
+        grainMidi.addEvents (videoMidi, 0, numSamples, 0);
+
+    updateModulation (snapshot, numSamples);
+    const auto grainParams = makeGrainParams();
+    displayPosition.store (grainParams.position, std::memory_order_relaxed);
+    displaySpray.store (grainParams.spray, std::memory_order_relaxed);
+    displaySizeMs.store (grainParams.sizeMs, std::memory_order_relaxed);
+
+    granular.render (buffer, grainMidi, grainParams);
+    activeGrainCount.store (granular.activeGrains, std::memory_order_relaxed);
+    granular.publishGrainView (grainView.back());
+    grainView.publish();
+
+    // Effects before the output gain, so the gain also scales the delay and reverb tails
+    // the chain adds, and the filter's resonance sees the grains at their own level.
+    fx.process (buffer, makeFxParams());
+    buffer.applyGain (outputGain());
 }

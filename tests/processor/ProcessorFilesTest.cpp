@@ -2,6 +2,7 @@
 #include "support/AllocationCounter.h"
 #include "support/Fixtures.h"
 #include "support/MessagePump.h"
+#include "support/VideoFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -387,6 +388,73 @@ TEST_F (ProcessorFiles, ForeignOrBrokenStateIsIgnored)
 
     EXPECT_NEAR (value ("gr_size"), 400.0f, 0.01f);
     EXPECT_EQ (stateXml()->getStringAttribute ("samplePath"), juce::String());
+}
+
+//==============================================================================
+TEST_F (ProcessorFiles, VideosOpenAndTheirPathIsKeptEvenOnFailure)
+{
+    const auto video = vd::test::smallVideo();
+    ASSERT_TRUE (processor.loadVideo (video, error)) << error;
+    EXPECT_TRUE (processor.decoder.getInfo().valid);
+    EXPECT_EQ (processor.getVideoFile(), video);
+    EXPECT_EQ (stateXml()->getStringAttribute ("videoPath"), video.getFullPathName());
+
+    const auto missing = scratchFolder.getFile().getChildFile ("gone.mp4");
+    EXPECT_FALSE (processor.loadVideo (missing, error));
+    EXPECT_EQ (error, "File not found: " + missing.getFullPathName());
+    EXPECT_FALSE (processor.decoder.getInfo().valid);
+    EXPECT_EQ (stateXml()->getStringAttribute ("videoPath"), missing.getFullPathName()) << "shown as missing, not forgotten";
+
+    processor.unloadVideo();
+    EXPECT_EQ (processor.getVideoFile(), juce::File());
+    EXPECT_EQ (stateXml()->getStringAttribute ("videoPath"), juce::String());
+}
+
+TEST_F (ProcessorFiles, RestoringTheOpenVideoDoesNotReopenIt)
+{
+    // With the clock standing still the decoder publishes one frame and then idles,
+    // so a reopen would show as a new serial.
+    setParameter ("video_play", 0.0f);
+    ASSERT_TRUE (processor.loadVideo (vd::test::smallVideo(), error)) << error;
+    ASSERT_TRUE (vd::test::pumpMessagesUntil ([&] { return processor.decoder.getLatestFrame() != nullptr; }, 10000));
+    vd::test::pumpMessagesFor (300);
+    const auto serial = processor.decoder.getLatestFrame()->serial;
+
+    const auto block = saveState();
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    tick();
+    vd::test::pumpMessagesFor (200);
+
+    ASSERT_NE (processor.decoder.getLatestFrame(), nullptr);
+    EXPECT_EQ (processor.decoder.getLatestFrame()->serial, serial);
+}
+
+TEST_F (ProcessorFiles, RestoringAVideoThatHadFailedTriesAgain)
+{
+    const auto folder = scratchFolder.getFile();
+    folder.createDirectory();
+    const auto later = folder.getChildFile ("later.mp4");
+    EXPECT_FALSE (processor.loadVideo (later, error));
+    const auto block = saveState();
+
+    ASSERT_TRUE (vd::test::smallVideo().copyFileTo (later));
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    ASSERT_TRUE (vd::test::pumpMessagesUntil ([&] { return processor.decoder.getInfo().valid; }, 3000));
+    EXPECT_EQ (processor.getVideoFile(), later);
+}
+
+TEST_F (ProcessorFiles, RestoringNoVideoClosesTheOpenOne)
+{
+    ASSERT_TRUE (processor.loadVideo (vd::test::smallVideo(), error)) << error;
+
+    VandrelProcessor blank;
+    juce::MemoryBlock block;
+    blank.getStateInformation (block);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    tick();
+
+    EXPECT_FALSE (processor.decoder.getInfo().valid);
+    EXPECT_EQ (processor.getVideoFile(), juce::File());
 }
 
 //==============================================================================

@@ -64,6 +64,11 @@ bool VandrelProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 //==============================================================================
 void VandrelProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    midi.prepare (sampleRate);
+
+    // Room for a busy block of notes and controllers, so adding them never allocates.
+    generatedMidi.ensureSize (8192);
+
     if constexpr (! isMidiEffectBuild)
     {
         grainMidi.ensureSize (16384);
@@ -145,17 +150,30 @@ void VandrelProcessor::takePendingSample()
     }
 }
 
-void VandrelProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midiMessages)
+void VandrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     juce::ScopedNoDenormals noDenormals;
+    const auto numSamples = buffer.getNumSamples();
 
     updateHostTransport();
+
+    // The newest scan snapshot, read in place in the slot this thread holds until its next take.
+    const auto taken = analyzer.buffer.take();
+    const auto& snapshot = taken.value;
+
+    // Notes, then the controllers, so both reach every later step of the block.
+    generatedMidi.clear();
+    const vd::MidiGenerator::Context context { &snapshot, taken.fresh, hostPlaying, hostHasPpq, ppq, bpm, numSamples };
+    midi.process (context, refs, generatedMidi);
+    midi.sendControllers (context, refs, generatedMidi);
 
     if constexpr (! isMidiEffectBuild)
         takePendingSample();
 
     if (! vd::readSwitch (refs.midi_thru))
         midiMessages.clear();
+
+    midiMessages.addEvents (generatedMidi, 0, numSamples, 0);
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include "core/SampleData.h"
 #include "sound/EffectsChain.h"
 #include "sound/GranularEngine.h"
+#include "sound/MidiGenerator.h"
 #include "video/TripleBuffer.h"
 #include "video/VideoAnalyzer.h"
 #include "video/VideoDecoder.h"
@@ -107,8 +108,10 @@ public:
     vd::HostTransport transport;
     vd::VideoDecoder decoder;
     vd::VideoAnalyzer analyzer { decoder, refs, transport };
+    vd::MidiGenerator midi;
     vd::GranularEngine granular;
     vd::EffectsChain fx;
+    juce::MidiBuffer generatedMidi;
     juce::MidiBuffer grainMidi;
     vd::Features modFeatures {};
     bool modPrimed = false;

@@ -35,13 +35,13 @@ int count (const Events& events, MidiEvent::Kind kind, int channel)
 
 /** The processor played like a host plays it: a running transport from time 0 at
     120 bpm, blocks of 512 samples at 48 kHz paced in real time (the analyser scans on
-    the wall clock), and a MIDI buffer reserved up front. Not a "Threads" suite: the
-    decoder's FFmpeg frame threads are not instrumented for ThreadSanitizer, which then
-    reports their reference counting as races. */
-class ProcessorMidi : public ::testing::Test
+    the wall clock), and a MIDI buffer reserved up front. The audio thread's take of
+    the analyser's snapshots runs here against the real threads, so ThreadSanitizer
+    runs the suite too. */
+class ProcessorMidiThreads : public ::testing::Test
 {
 protected:
-    ProcessorMidi()
+    ProcessorMidiThreads()
     {
         processor.setPlayHead (&playHead);
         processor.setRateAndBufferSizeDetails (kRate, kBlock);
@@ -53,7 +53,7 @@ protected:
                 pattern.setSample (ch, i, std::sin (0.01f * (float) (i + 100 * ch)));
     }
 
-    ~ProcessorMidi() override
+    ~ProcessorMidiThreads() override
     {
         processor.releaseResources();
     }
@@ -171,7 +171,7 @@ void expectNotesPairUp (const Events& events)
 }
 
 //==============================================================================
-TEST_F (ProcessorMidi, VideoPlaysNotesFromTheScaleAndControllersOnChannelOne)
+TEST_F (ProcessorMidiThreads, VideoPlaysNotesFromTheScaleAndControllersOnChannelOne)
 {
     openVideo (smallVideo());
 
@@ -208,7 +208,7 @@ TEST_F (ProcessorMidi, VideoPlaysNotesFromTheScaleAndControllersOnChannelOne)
     EXPECT_EQ (touchedBlocks, 0) << "the MIDI effect changed the audio passing through";
 }
 
-TEST_F (ProcessorMidi, GridNotesFallOnTheHostsSixteenths)
+TEST_F (ProcessorMidiThreads, GridNotesFallOnTheHostsSixteenths)
 {
     setParameter ("midi_trigger", 1.0f);
     openVideo (smallVideo());
@@ -234,7 +234,7 @@ TEST_F (ProcessorMidi, GridNotesFallOnTheHostsSixteenths)
     }
 }
 
-TEST_F (ProcessorMidi, ThruOffDropsTheHostsInputButNotTheGeneratedEvents)
+TEST_F (ProcessorMidiThreads, ThruOffDropsTheHostsInputButNotTheGeneratedEvents)
 {
     openVideo (smallVideo());
     hostInput = true;
@@ -252,7 +252,7 @@ TEST_F (ProcessorMidi, ThruOffDropsTheHostsInputButNotTheGeneratedEvents)
     EXPECT_NE (std::find (events.begin(), events.end(), cc (start + 300, kHostChannel, 1, 64)), events.end());
 }
 
-TEST_F (ProcessorMidi, WithoutAVideoNothingIsGenerated)
+TEST_F (ProcessorMidiThreads, WithoutAVideoNothingIsGenerated)
 {
     const auto events = playFor (1.0);
 
@@ -260,7 +260,7 @@ TEST_F (ProcessorMidi, WithoutAVideoNothingIsGenerated)
     EXPECT_EQ (touchedBlocks, 0);
 }
 
-TEST_F (ProcessorMidi, BlocksWithAVideoDoNotAllocate)
+TEST_F (ProcessorMidiThreads, BlocksWithAVideoDoNotAllocate)
 {
     if (! AllocationCounter::isAvailable())
         GTEST_SKIP() << "allocations are not counted in sanitizer builds";

@@ -168,9 +168,16 @@ void DecoderThreadFollowing (benchmark::State& state)
         {
             decoder.requestedTime = (n + 0.5) / kFps;
             std::shared_ptr<const vd::VideoFrame> frame;
+            const auto asked = std::chrono::steady_clock::now();
 
             while (frame == nullptr || std::lround (frame->pts * kFps) != n)
             {
+                if (secondsSince (asked) > 10.0)
+                {
+                    state.SkipWithError ("the decoder did not publish the frame asked for");
+                    return;
+                }
+
                 std::this_thread::yield();
                 frame = decoder.getLatestFrame();
             }

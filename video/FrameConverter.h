@@ -22,7 +22,7 @@ public:
     void setRotation (int degreesClockwise)   { rotation = degreesClockwise; }
 
     /** Fills the frame's size and pixels (not its time or serial); false, with the frame
-        left unusable, when the picture cannot be converted. */
+        untouched, when the picture cannot be converted. */
     bool convert (const VideoPicture& picture, VideoFrame& frame);
 
     /** Size of a picture shrunk to at most 640 pixels on its longest side, never enlarged,

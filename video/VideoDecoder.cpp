@@ -187,8 +187,15 @@ std::shared_ptr<VideoFrame> VideoDecoder::acquireFrameForWriting()
     // Only a frame that nobody but the pool holds may be rewritten: `latest` and every
     // reader keep theirs untouched.
     for (const auto& frame : pool)
+    {
         if (frame.use_count() == 1)
+        {
+            // Pairs with the release of the last reader's reference: its reads of the
+            // pixels happen before our writes.
+            std::atomic_thread_fence (std::memory_order_acquire);
             return frame;
+        }
+    }
 
     auto frame = std::make_shared<VideoFrame>();
 
@@ -255,7 +262,7 @@ void VideoDecoder::readUntilCovered (double t)
 
             // t lies past the last picture (a soundtrack may outlast it): the last picture
             // read stands for t and every later time.
-            if (const auto* last = track.getLastPicture(); skippedAny && last != nullptr)
+            if (const auto* last = track.getLastPicture(); skippedAny && last != nullptr && std::isfinite (last->pts))
                 showPicture (*last, t, std::numeric_limits<double>::max());
 
             impl->ended = true;

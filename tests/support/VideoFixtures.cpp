@@ -170,6 +170,21 @@ juce::File videoWithUnknownCodec()
     });
 }
 
+juce::File soundWithUnknownCodec()
+{
+    // The codec is named twice: by the sample entry's type and by the descriptor box
+    // inside it, which becomes a box that readers skip.
+    return patchedFixture ("unknown-sound-codec.mp4", monoSoundVideo(), [] (juce::MemoryBlock& bytes)
+    {
+        const auto entry = findBox (bytes, "mp4a", findBox (bytes, "stsd"));
+        const auto descriptor = findBox (bytes, "esds", entry);
+        ASSERT_GT (entry, 0);
+        ASSERT_GT (descriptor, 0);
+        std::memcpy (static_cast<char*> (bytes.getData()) + entry, "zzzz", 4);
+        std::memcpy (static_cast<char*> (bytes.getData()) + descriptor, "free", 4);
+    });
+}
+
 uint32_t numberedFrameColour (int frameNumber)
 {
     const auto red = (uint32_t) stepValue (frameNumber % 16);

@@ -70,6 +70,9 @@ juce::File videoWithoutFrameRate();
 /** A video whose track has a codec no decoder knows. */
 juce::File videoWithUnknownCodec();
 
+/** monoSoundVideo whose sound has a codec no decoder knows. */
+juce::File soundWithUnknownCodec();
+
 /** The colour (0xAARRGGBB, as VideoFrame stores it) of every pixel of frame n. */
 uint32_t numberedFrameColour (int frameNumber);
 

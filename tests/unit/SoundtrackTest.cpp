@@ -136,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P (Soundtrack, SoundtrackFailures, ::testing::Values (
     FailureCase { "MissingFile",    [] { return juce::File ("/no/such/folder/clip.mp4"); }, "Could not open the file." },
     FailureCase { "TextFile",       vd::test::textFileNamedAsVideo,  "Could not open the file." },
     FailureCase { "NoAudioTrack",   vd::test::silentVideo,           "This video has no audio track." },
-    FailureCase { "EmptyTrack",     vd::test::emptySoundtrackVideo,  "The audio track is empty." }),
+    FailureCase { "EmptyTrack",     vd::test::emptySoundtrackVideo,  "The audio track is empty." },
+    FailureCase { "UnknownCodec",   vd::test::soundWithUnknownCodec, "This audio format is not supported." }),
     [] (const auto& param) { return std::string (param.param.name); });
 
 } // namespace

@@ -1,0 +1,272 @@
+#include "core/PluginProcessor.h"
+#include "support/AllocationCounter.h"
+#include "support/Fixtures.h"
+#include "support/MessagePump.h"
+#include "support/Signals.h"
+#include "support/TestPlayHead.h"
+#include "support/VideoFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using vd::test::peak;
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+
+/** A stereo sine of 2 s at 220 Hz, as a WAV file. */
+juce::File sineSample()
+{
+    return vd::test::makeFixture ("sine-220-stereo.wav",
+                                  "-f lavfi -i sine=frequency=220:sample_rate=48000:duration=2 -ac 2 -c:a pcm_s16le");
+}
+
+class ProcessorSound : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (VandrelProcessor::isMidiEffectBuild)
+            GTEST_SKIP() << "the MIDI effect makes no sound";
+
+        processor.setPlayHead (&playHead);
+        processor.setRateAndBufferSizeDetails (kRate, kBlock);
+        processor.prepareToPlay (kRate, kBlock);
+        processor.granular.setRandomSeed (1234);
+        host.ensureSize (4096);
+    }
+
+    void set (const juce::String& id, float value)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
+
+    void loadSine()
+    {
+        juce::String error;
+        ASSERT_TRUE (processor.loadSample (sineSample(), error)) << error;
+    }
+
+    /** Runs blocks without pacing; returns the loudest output sample seen. */
+    float run (int blocks, std::function<void (int)> beforeBlock = {})
+    {
+        auto loudest = 0.0f;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.clear();
+            host.clear();
+            playHead.setPlaying (elapsedBlocks * kBlock / kRate, 120.0, kRate);
+
+            if (beforeBlock)
+                beforeBlock (b);
+
+            processor.processBlock (buffer, host);
+            ++elapsedBlocks;
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+            {
+                EXPECT_TRUE (vd::test::allFinite (buffer.getReadPointer (c), kBlock));
+                loudest = std::max (loudest, peak (buffer.getReadPointer (c), kBlock));
+            }
+        }
+
+        return loudest;
+    }
+
+    /** Runs blocks paced in real time, so the analyser and decoder threads keep up. */
+    float runInRealTime (double seconds, std::function<void (int)> beforeBlock = {})
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto blocks = (int) (seconds * kRate / kBlock);
+        auto loudest = 0.0f;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            std::function<void (int)> step;
+
+            if (beforeBlock)
+                step = [&beforeBlock, b] (int) { beforeBlock (b); };
+
+            loudest = std::max (loudest, run (1, step));
+            const auto due = start + (b + 1) * kBlock * 1000.0 / kRate;
+
+            while (juce::Time::getMillisecondCounterHiRes() < due)
+                juce::Thread::sleep (1);
+        }
+
+        return loudest;
+    }
+
+    vd::test::TestPlayHead playHead;
+    VandrelProcessor processor;
+    juce::AudioBuffer<float> buffer { 2, kBlock };
+    juce::MidiBuffer host;
+    int elapsedBlocks = 0;
+};
+
+//==============================================================================
+TEST_F (ProcessorSound, HostNotesPlayTheSample)
+{
+    loadSine();
+    set ("gr_mode", 1.0f);    // notes only: no drone
+
+    EXPECT_EQ (run (20), 0.0f) << "no note, no drone: silence";
+
+    const auto loudest = run (60, [this] (int b) { if (b == 0) host.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 10); });
+    EXPECT_GT (loudest, 0.01f);
+    EXPECT_LT (loudest, 1.0f) << "below 0 dBFS with the default settings";
+}
+
+TEST_F (ProcessorSound, WithoutNotesTheDronePlays)
+{
+    loadSine();
+    const auto loudest = run (100);
+    EXPECT_GT (loudest, 0.01f);
+    EXPECT_LT (loudest, 1.0f);
+}
+
+TEST_F (ProcessorSound, GranularOffFallsSilentAfterTheRelease)
+{
+    loadSine();
+    set ("dly_on", 0.0f);
+    set ("rev_on", 0.0f);
+    ASSERT_GT (run (50), 0.01f);
+
+    set ("gr_on", 0.0f);
+    run ((int) (0.7 * kRate / kBlock) + 2);   // release of 600 ms, then the last grains end
+    EXPECT_LT (run (10), 1.0e-6f);
+}
+
+TEST_F (ProcessorSound, ThruOffStillPlaysTheEngine)
+{
+    loadSine();
+    set ("gr_mode", 1.0f);
+    set ("midi_thru", 0.0f);
+
+    const auto loudest = run (60, [this] (int b) { if (b == 0) host.addEvent (juce::MidiMessage::noteOn (1, 64, 0.8f), 0); });
+    EXPECT_GT (loudest, 0.01f);
+}
+
+TEST_F (ProcessorSound, GrainMidiHoldsTheHostsEventsFirst)
+{
+    run (1, [this] (int)
+    {
+        host.addEvent (juce::MidiMessage::noteOn (2, 50, 0.5f), 40);
+        host.addEvent (juce::MidiMessage::noteOff (2, 50), 600);   // past the block: not for the grains
+    });
+
+    ASSERT_EQ (processor.grainMidi.getNumEvents(), 1);
+    EXPECT_EQ ((*processor.grainMidi.begin()).samplePosition, 40);
+}
+
+TEST_F (ProcessorSound, OutputGainScalesTheWholeBlock)
+{
+    // Two processors with the same grains, one at 0 dB and one at the lowest gain.
+    VandrelProcessor quiet;
+    quiet.setRateAndBufferSizeDetails (kRate, kBlock);
+    quiet.prepareToPlay (kRate, kBlock);
+    quiet.granular.setRandomSeed (1234);
+    juce::String error;
+    ASSERT_TRUE (quiet.loadSample (sineSample(), error));
+    auto* gain = quiet.apvts.getParameter ("out_gain");
+    gain->setValueNotifyingHost (gain->convertTo0to1 (-48.0f));
+    loadSine();
+
+    juce::AudioBuffer<float> quietBuffer (2, kBlock);
+    juce::MidiBuffer quietMidi;
+    auto compared = 0;
+
+    for (int b = 0; b < 40; ++b)
+    {
+        buffer.clear();
+        quietBuffer.clear();
+        processor.processBlock (buffer, host);
+        quiet.processBlock (quietBuffer, quietMidi);
+
+        for (int i = 0; i < kBlock; ++i)
+        {
+            if (std::abs (buffer.getSample (0, i)) > 1.0e-3f)
+            {
+                EXPECT_NEAR (quietBuffer.getSample (0, i) / buffer.getSample (0, i), std::pow (10.0f, -2.4f), 1.0e-5f);
+                ++compared;
+            }
+        }
+    }
+
+    EXPECT_GT (compared, 1000);
+}
+
+TEST_F (ProcessorSound, SideChainInputBecomesGrainsAfterATenthOfASecond)
+{
+    set ("gr_source", 1.0f);    // live input
+    set ("gr_size", 40.0f);
+    set ("dly_on", 0.0f);
+    set ("rev_on", 0.0f);
+    const auto tone = vd::test::sine (330.0, kRate, kBlock * 40, 0.5f);
+    auto sample = 0;
+    const auto feed = [&] (int)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, tone.data() + sample, kBlock);
+
+        sample += kBlock;
+    };
+
+    EXPECT_EQ (run (9, feed), 0.0f) << "less than 0.1 s recorded";
+    EXPECT_GT (run (30, feed), 0.01f);
+    EXPECT_GT (processor.granular.getLiveFilled(), (int) (0.1 * kRate));
+}
+
+TEST_F (ProcessorSound, WithoutInputChannelsTheLiveRingKeepsWhatItHad)
+{
+    auto layout = processor.getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::disabled();
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+    processor.prepareToPlay (kRate, kBlock);
+    ASSERT_EQ (processor.getTotalNumInputChannels(), 0);
+
+    run (10, [this] (int) { buffer.applyGain (0.0f); buffer.setSample (0, 3, 0.9f); });
+    EXPECT_EQ (processor.granular.getLiveFilled(), 0);
+}
+
+TEST_F (ProcessorSound, DisplayValuesFollowTheBlock)
+{
+    set ("gr_position", 0.8f);
+    set ("gr_spray", 0.4f);
+    set ("gr_size", 250.0f);
+    set ("mod_position", 0.0f);
+    set ("mod_size", 0.0f);
+    loadSine();
+    run (20);
+
+    EXPECT_FLOAT_EQ (processor.displayPosition.load(), 0.8f);
+    EXPECT_FLOAT_EQ (processor.displaySpray.load(), 0.4f);
+    EXPECT_NEAR (processor.displaySizeMs.load(), 250.0f, 0.01f);
+    EXPECT_GT (processor.activeGrainCount.load(), 0);
+
+    const auto view = processor.grainView.take();
+    EXPECT_TRUE (view.fresh);
+    EXPECT_GT (view.value.count, 0);
+    EXPECT_LE (view.value.count, vd::GranularEngine::kGrainViewSize);
+}
+
+//==============================================================================
+// The whole instrument, as a host runs it: a sample, a video scanned by the analyser
+// and decoder threads, and blocks paced in real time.
+TEST_F (ProcessorSound, VideoNotesPlayTheSample)
+{
+    loadSine();
+    set ("gr_mode", 1.0f);    // notes only, so any sound comes from a note
+    juce::String error;
+    ASSERT_TRUE (processor.loadVideo (vd::test::smallVideo(), error)) << error;
+
+    const auto loudest = runInRealTime (2.0);
+    EXPECT_GT (loudest, 0.01f) << "the scan bar's notes played grains";
+    EXPECT_LT (loudest, 1.0f);
+}
+
+} // namespace

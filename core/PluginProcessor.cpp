@@ -168,7 +168,10 @@ void VandrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     midi.sendControllers (context, refs, generatedMidi);
 
     if constexpr (! isMidiEffectBuild)
+    {
         takePendingSample();
+        renderSound (buffer, midiMessages, generatedMidi, snapshot);
+    }
 
     if (! vd::readSwitch (refs.midi_thru))
         midiMessages.clear();

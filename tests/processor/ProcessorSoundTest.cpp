@@ -64,7 +64,14 @@ protected:
             if (beforeBlock)
                 beforeBlock (b);
 
-            processor.processBlock (buffer, host);
+            {
+                vd::test::AllocationCounter counter;
+                processor.processBlock (buffer, host);
+                allocations += counter.allocations();
+                frees += counter.deallocations();
+                locks += counter.locks();
+            }
+
             ++elapsedBlocks;
 
             for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -106,6 +113,7 @@ protected:
     juce::AudioBuffer<float> buffer { 2, kBlock };
     juce::MidiBuffer host;
     int elapsedBlocks = 0;
+    size_t allocations = 0, frees = 0, locks = 0;   // on the audio thread, over every block run
 };
 
 //==============================================================================
@@ -267,6 +275,66 @@ TEST_F (ProcessorSound, VideoNotesPlayTheSample)
     const auto loudest = runInRealTime (2.0);
     EXPECT_GT (loudest, 0.01f) << "the scan bar's notes played grains";
     EXPECT_LT (loudest, 1.0f);
+}
+
+} // namespace
+
+namespace
+{
+
+//==============================================================================
+// Every feature on at once, with the analyser and decoder threads running: the audio
+// thread never allocates, frees or locks (counted in plain builds), and ThreadSanitizer
+// watches the hand-overs between the threads (this suite runs there too).
+class ProcessorSoundThreads : public ProcessorSound {};
+
+TEST_F (ProcessorSoundThreads, EveryFeatureOnStaysRealTimeSafe)
+{
+    loadSine();
+    juce::String error;
+    ASSERT_TRUE (processor.loadVideo (vd::test::smallVideo(), error)) << error;
+
+    for (int bar = 0; bar < vd::kNumBars; ++bar)
+    {
+        set (vd::pid::barId (bar, "on"), 1.0f);
+        set (vd::pid::barId (bar, "segments"), 64.0f);
+    }
+
+    for (int slot = 0; slot < vd::kNumCcSlots; ++slot)
+        set (vd::pid::ccId (slot, "on"), 1.0f);
+
+    set ("scan_width", 15.0f);
+    set ("midi_trigger", 1.0f);
+    set ("midi_maxpoly", 32.0f);
+    set ("gr_density", 200.0f);
+    set ("gr_size", 1000.0f);
+    set ("rev_shimmer", 1.0f);
+    set ("gr_pitch_rand", 12.0f);
+    set ("gr_reverse", 0.5f);
+
+    const auto tone = vd::test::sine (330.0, kRate, kBlock, 0.3f);
+
+    const auto loudest = runInRealTime (2.0, [&] (int b)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, tone.data(), kBlock);
+
+        if (b % 20 == 0)
+            host.addEvent (juce::MidiMessage::noteOn (1, 48 + b % 24, 0.9f), b % kBlock);
+
+        if (b == 100)
+            set ("gr_source", 1.0f);    // live input from here on
+    });
+
+    EXPECT_GT (loudest, 0.0f);
+    EXPECT_LT (loudest, 100.0f);
+
+    if (vd::test::AllocationCounter::isAvailable())
+    {
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (frees, 0u);
+        EXPECT_EQ (locks, 0u);
+    }
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <dlfcn.h>
+#include <pthread.h>
 
 namespace
 {
     thread_local size_t allocationsOnThisThread = 0;
     thread_local size_t freesOnThisThread = 0;
+    thread_local size_t locksOnThisThread = 0;
     thread_local int openCounters = 0;
 
     inline void count() noexcept
@@ -21,7 +24,7 @@ namespace
 #else
  #define VANDREL_COUNTS_ALLOCATIONS 1
 
-// glibc's own entry points: the program's malloc family wraps them and counts.
+// glibc's own entry points: the program's malloc family and mutex lock wrap them and count.
 extern "C"
 {
     void* __libc_malloc (size_t);
@@ -43,6 +46,17 @@ extern "C"
         __libc_free (p);
     }
 
+    int pthread_mutex_lock (pthread_mutex_t* mutex)
+    {
+        using Lock = int (*) (pthread_mutex_t*);
+        static const auto realLock = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+
+        if (openCounters > 0)
+            ++locksOnThisThread;
+
+        return realLock (mutex);
+    }
+
     int posix_memalign (void** out, size_t a, size_t size)
     {
         count();
@@ -61,10 +75,15 @@ namespace vd::test
 {
 
 AllocationCounter::AllocationCounter()
-    : start (allocationsOnThisThread), freesAtStart (freesOnThisThread)   { ++openCounters; }
+    : start (allocationsOnThisThread), freesAtStart (freesOnThisThread), locksAtStart (locksOnThisThread)
+{
+    ++openCounters;
+}
+
 AllocationCounter::~AllocationCounter()                                    { --openCounters; }
 size_t AllocationCounter::allocations() const                              { return allocationsOnThisThread - start; }
 size_t AllocationCounter::deallocations() const                            { return freesOnThisThread - freesAtStart; }
+size_t AllocationCounter::locks() const                                    { return locksOnThisThread - locksAtStart; }
 bool AllocationCounter::isAvailable()                                      { return VANDREL_COUNTS_ALLOCATIONS != 0; }
 
 } // namespace vd::test

@@ -5,7 +5,7 @@
 namespace vd::test
 {
 
-/** Counts heap allocations and frees (malloc, calloc, realloc and the aligned forms, which
+/** Counts mutex locks, heap allocations and frees (malloc, calloc, realloc and the aligned forms, which
     operator new and JUCE's containers all reach) made by the calling thread while
     the counter exists. Other threads are not counted. */
 class AllocationCounter
@@ -17,11 +17,14 @@ public:
     size_t allocations() const;
     size_t deallocations() const;
 
+    /** pthread mutex locks (std::mutex, juce::CriticalSection) taken on this thread. */
+    size_t locks() const;
+
     /** False in sanitizer builds, whose allocators must not be replaced. */
     static bool isAvailable();
 
 private:
-    size_t start, freesAtStart;
+    size_t start, freesAtStart, locksAtStart;
 };
 
 } // namespace vd::test

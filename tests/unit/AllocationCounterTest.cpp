@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,14 @@ TEST (AllocationCounter, SeesNewAndMallocOnThisThreadOnly)
     const volatile float keep = block[0];
     juce::ignoreUnused (keep);
     EXPECT_EQ (counter.allocations(), 3u);
+
+    std::mutex mutex;
+    mutex.lock();
+    mutex.unlock();
+    juce::CriticalSection section;
+    section.enter();
+    section.exit();
+    EXPECT_EQ (counter.locks(), 2u);
 
     std::thread other ([] { std::vector<int> elsewhere (1000); });
     const auto beforeJoin = counter.allocations();

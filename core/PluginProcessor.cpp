@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "video/FFmpegAudioFormat.h"
 
 VandrelProcessor::BusesProperties VandrelProcessor::makeBusesProperties()
 {
@@ -16,6 +17,7 @@ VandrelProcessor::VandrelProcessor()
       refs (apvts)
 {
     formatManager.registerBasicFormats();
+    formatManager.registerFormat (new vd::FFmpegAudioFormat(), false);   // Core Audio and MPEG-4 audio files
 
     // The analysis thread runs for the processor's whole life, with or without a video.
     analyzer.start();

@@ -25,7 +25,5 @@ run_build()
 
 run_build "$VANDREL_ROOT/build" "Release"
 run_build "$VANDREL_ROOT/build-asan" "AddressSanitizer" -DVANDREL_SANITIZER=address -DVANDREL_BUILD_BENCHMARKS=OFF
-# FFmpeg is not built for ThreadSanitizer; its own threads' synchronisation is invisible to it.
-export TSAN_OPTIONS="suppressions=$VANDREL_ROOT/tests/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
 run_build "$VANDREL_ROOT/build-tsan" "ThreadSanitizer" -DVANDREL_SANITIZER=thread -DVANDREL_BUILD_BENCHMARKS=OFF
 echo "== all tests passed"

@@ -44,6 +44,14 @@ double AudioTrackReader::getTrackSampleRate() const
     return stream->codecpar->sample_rate;
 }
 
+double AudioTrackReader::getTrackDuration() const
+{
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        return (double) stream->duration * av_q2d (stream->time_base);
+
+    return media.getDuration();
+}
+
 AudioTrackReader::Started AudioTrackReader::startReading (int channels, double sampleRate, int& errorCode)
 {
     errorCode = 0;

@@ -44,6 +44,9 @@ public:
     int getTrackChannels() const;
     double getTrackSampleRate() const;
 
+    /** The track's length in seconds as its file states it; NaN when it does not say. */
+    double getTrackDuration() const;
+
     /** Prepares decoding into `channels` interleaved channels at `sampleRate`. A track
         with other channels is mixed by FFmpeg's standard matrix: 5.1 to stereo takes each
         front channel with the centre and its own surround side at -3 dB and leaves the

@@ -108,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P (Extensions, SampleFormats, ::testing::Values (
     FormatCase { "aifc", "-f aiff -c:a pcm_s16be" },
     FormatCase { "flac", "-c:a flac" },
     FormatCase { "ogg", "-c:a libvorbis" },
-    FormatCase { "mp3", "-c:a libmp3lame -b:a 128k" }),
+    FormatCase { "mp3", "-c:a libmp3lame -b:a 128k" },
+    FormatCase { "caf", "-c:a pcm_s16le" },
+    FormatCase { "m4a", "-c:a aac -b:a 128k" }),
     [] (const auto& info) { return std::string (info.param.extension); });
 
 TEST_F (ProcessorFiles, AudioFileExtensions)
@@ -217,6 +219,21 @@ TEST_F (ProcessorFiles, FailedLoadsKeepThePlayingSample)
     // A missing file is still what the state names, so the user sees it as missing.
     EXPECT_FALSE (load (folder.getChildFile ("missing.wav")));
     EXPECT_EQ (processor.getSampleFile(), folder.getChildFile ("missing.wav"));
+}
+
+TEST_F (ProcessorFiles, AVideoGivesItsSoundtrack)
+{
+    const auto video = vd::test::monoSoundVideo();
+    ASSERT_TRUE (load (video)) << error;
+    const auto* sample = processor.pendingSample.load();
+    ASSERT_NE (sample, nullptr);
+    EXPECT_EQ (sample->buffer.getNumChannels(), 1);
+    EXPECT_DOUBLE_EQ (sample->sampleRate, 48000.0) << "no resampling";
+    EXPECT_EQ (processor.getSampleName(), video.getFileName());
+
+    EXPECT_FALSE (load (vd::test::silentVideo()));
+    EXPECT_EQ (error, "This video has no audio track.");
+    EXPECT_EQ (processor.getSampleName(), video.getFileName()) << "the soundtrack stays";
 }
 
 //==============================================================================

@@ -142,6 +142,70 @@ TEST_P (HostedMidiEffect, RunsBlocksAndPassesMidiThrough)
     EXPECT_TRUE (sawNote) << "MIDI Thru is on by default";
 }
 
+// Some formats (LV2) pass parameter changes to the plug-in only while blocks run.
+void runBlocks (juce::AudioPluginInstance& plugin, int count)
+{
+    plugin.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (0, 512);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < count; ++block)
+        plugin.processBlock (buffer, midi);
+}
+
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+TEST_P (HostedMidiEffect, StateRestoresIntoAFreshInstance)
+{
+    runBlocks (*instance, 1);
+    const auto defaults = stateOf (*instance);
+
+    for (auto* p : instance->getParameters())
+    {
+        if (isWrapperParameter (*p))
+            continue;
+
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (0.375f);
+        p->endChangeGesture();
+    }
+
+    runBlocks (*instance, 2);
+    const auto saved = stateOf (*instance);
+    ASSERT_GT (saved.getSize(), 0u);
+    EXPECT_NE (saved, defaults);
+
+    juce::String error;
+    auto fresh = format->createInstanceFromDescription (description, 48000.0, 512, error);
+    ASSERT_NE (fresh, nullptr) << error;
+    fresh->setStateInformation (saved.getData(), (int) saved.getSize());
+    runBlocks (*fresh, 2);
+
+    // Saved again, the restored instance gives back exactly what it was given.
+    EXPECT_EQ (stateOf (*fresh), saved);
+
+    // Continuous parameters hold the value exactly; stepped ones snap to their steps.
+    auto checked = 0;
+
+    for (auto* p : fresh->getParameters())
+    {
+        if (juce::StringArray { "Video Speed", "Bar 1 X", "Bar 3 Rate", "Grain Size", "Cutoff", "Shimmer" }.contains (p->getName (100)))
+        {
+            EXPECT_NEAR (p->getValue(), 0.375f, 1.0e-4f) << p->getName (100);
+            ++checked;
+        }
+    }
+
+    EXPECT_EQ (checked, 6);
+
+    fresh->releaseResources();
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedMidiEffect, ::testing::ValuesIn (formats),
                           [] (const auto& info) { return std::string (info.param.name); });
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 
@@ -578,6 +580,58 @@ TEST_F (ProcessorFiles, AFailedPresetSaveLeavesTheOldFile)
     EXPECT_FALSE (error.isEmpty());
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_EQ (processor.currentPresetName, "Keep");
+}
+
+} // namespace
+
+namespace
+{
+
+//==============================================================================
+// Loads race a running audio thread: every sample is freed on the message thread (the
+// audio thread frees nothing), and nothing leaks (AddressSanitizer's leak check runs
+// this suite; ThreadSanitizer watches the hand-over).
+class ProcessorFilesThreads : public ProcessorFiles {};
+
+TEST_F (ProcessorFilesThreads, LoadsRacingTheAudioThreadNeverFreeThereNorLeak)
+{
+    const auto first = tone ("tone-race-a.wav", "-c:a pcm_s16le", 0.05);
+    const auto second = tone ("tone-race-b.wav", "-c:a pcm_s16le", 0.05, 2);
+
+    std::atomic<bool> running { true };
+    std::atomic<size_t> audioFrees { 0 }, audioAllocations { 0 };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, kBlock);
+        juce::MidiBuffer events;
+
+        while (running.load())
+        {
+            vd::test::AllocationCounter counter;
+            processor.processBlock (block, events);
+            audioFrees += counter.deallocations();
+            audioAllocations += counter.allocations();
+            ++blocks;
+        }
+    });
+
+    for (int i = 0; i < 60; ++i)
+    {
+        ASSERT_TRUE (load (i % 2 == 0 ? first : second)) << error;
+
+        if (i % 5 == 0)
+            vd::test::pumpMessagesFor (210);   // let the timer free what was retired
+    }
+
+    vd::test::pumpMessagesFor (450);
+    running = false;
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (audioFrees.load(), 0u);
+    EXPECT_EQ (audioAllocations.load(), 0u);
 }
 
 } // namespace

@@ -56,5 +56,3 @@ BENCHMARK (processBlock)
     ->Arg (kDelay)
     ->Arg (kReverb)
     ->Unit (benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

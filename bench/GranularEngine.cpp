@@ -116,5 +116,3 @@ BENCHMARK (renderBlock)
     ->Arg (kPoolFullLive)       // 384 grains from the live ring
     ->Arg (kDefaultOneNote)     // default settings, one note held
     ->Unit (benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

@@ -108,12 +108,3 @@ BENCHMARK (BM_ProcessBlockEverythingOn)->Unit (benchmark::kMillisecond)->UseReal
 BENCHMARK (BM_ProcessBlockDefaults)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

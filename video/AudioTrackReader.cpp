@@ -142,20 +142,11 @@ bool AudioTrackReader::receiveFrame()
 
 bool AudioTrackReader::feedDecoder()
 {
-    // Any read error ends the track as its end would: what was decoded stays usable.
-    if (av_read_frame (media.getContext(), packet) < 0)
-    {
-        avcodec_send_packet (codec, nullptr);
-        draining = true;
-        return false;
-    }
+    if (media.sendNextPacket (*stream, codec, packet))
+        return true;
 
-    // A damaged packet is skipped.
-    if (packet->stream_index == stream->index)
-        avcodec_send_packet (codec, packet);
-
-    av_packet_unref (packet);
-    return true;
+    draining = true;
+    return false;
 }
 
 bool AudioTrackReader::matchResampler (const AVFrame& input)

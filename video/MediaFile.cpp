@@ -94,6 +94,21 @@ void MediaFile::readOnly (const AVStream& kept)
         context->streams[i]->discard = context->streams[i] == &kept ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 }
 
+bool MediaFile::sendNextPacket (const AVStream& stream, AVCodecContext* codec, AVPacket* packet)
+{
+    if (av_read_frame (context, packet) < 0)
+    {
+        avcodec_send_packet (codec, nullptr);
+        return false;
+    }
+
+    if (packet->stream_index == stream.index)
+        avcodec_send_packet (codec, packet);
+
+    av_packet_unref (packet);
+    return true;
+}
+
 double MediaFile::getDuration() const
 {
     if (context == nullptr || context->duration == AV_NOPTS_VALUE)

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <functional>
 
+struct AVCodecContext;
 struct AVFormatContext;
+struct AVPacket;
 struct AVStream;
 
 namespace vd
@@ -38,6 +40,11 @@ public:
 
     /** Makes the demuxer skip the packets of every stream but this one. */
     void readOnly (const AVStream& stream);
+
+    /** Reads the next packet and gives it to `codec` when it belongs to `stream` (a
+        damaged packet is skipped by the decoder). At the end of the file, or on a read
+        error, tells the codec to drain and returns false: what was decoded stays usable. */
+    bool sendNextPacket (const AVStream& stream, AVCodecContext* codec, AVPacket* packet);
 
     /** Duration of the whole file in seconds; NaN when the file does not say. */
     double getDuration() const;

@@ -290,20 +290,12 @@ bool VideoTrackReader::feedDecoder()
 {
     anythingRead = true;
 
-    // Any read error ends the track as its end would: what was decoded stays usable.
-    if (av_read_frame (media.getContext(), packet) < 0)
-    {
-        avcodec_send_packet (codec, nullptr);
-        draining = true;
-        return false;
-    }
-
     // A damaged packet is skipped; the decoder recovers at the next keyframe.
-    if (packet->stream_index == stream->index)
-        avcodec_send_packet (codec, packet);
+    if (media.sendNextPacket (*stream, codec, packet))
+        return true;
 
-    av_packet_unref (packet);
-    return true;
+    draining = true;
+    return false;
 }
 
 } // namespace vd

@@ -1,7 +1,7 @@
 #include "core/PluginProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/Fixtures.h"
-#include "support/MessagePump.h"
+#include "support/Waiting.h"
 #include "support/VideoFixtures.h"
 
 #include <gtest/gtest.h>
@@ -332,7 +332,7 @@ TEST_F (ProcessorFiles, StateCarriesParametersAndPaths)
 
     // Files follow within a timer tick, not during the host's call.
     EXPECT_EQ (restored.getSampleFile(), juce::File());
-    ASSERT_TRUE (vd::test::pumpMessagesUntil ([&] { return restored.getSampleFile() == file; }, 3000));
+    ASSERT_TRUE (vd::test::waitUntil ([&] { return restored.getSampleFile() == file; }, 3000));
     EXPECT_EQ (restored.getSampleName(), "tone-state.wav");
     EXPECT_NE (restored.pendingSample.load(), nullptr);
 }
@@ -435,7 +435,7 @@ TEST_F (ProcessorFiles, RestoringTheOpenVideoDoesNotReopenIt)
     // so a reopen would show as a new serial.
     setParameter ("video_play", 0.0f);
     ASSERT_TRUE (processor.loadVideo (vd::test::smallVideo(), error)) << error;
-    ASSERT_TRUE (vd::test::pumpMessagesUntil ([&] { return processor.decoder.getLatestFrame() != nullptr; }, 10000));
+    ASSERT_TRUE (vd::test::waitUntil ([&] { return processor.decoder.getLatestFrame() != nullptr; }, 10000));
     vd::test::pumpMessagesFor (300);
     const auto serial = processor.decoder.getLatestFrame()->serial;
 
@@ -458,7 +458,7 @@ TEST_F (ProcessorFiles, RestoringAVideoThatHadFailedTriesAgain)
 
     ASSERT_TRUE (vd::test::smallVideo().copyFileTo (later));
     processor.setStateInformation (block.getData(), (int) block.getSize());
-    ASSERT_TRUE (vd::test::pumpMessagesUntil ([&] { return processor.decoder.getInfo().valid; }, 3000));
+    ASSERT_TRUE (vd::test::waitUntil ([&] { return processor.decoder.getInfo().valid; }, 3000));
     EXPECT_EQ (processor.getVideoFile(), later);
 }
 

@@ -3,6 +3,7 @@
 #include "support/MidiEvents.h"
 #include "support/TestPlayHead.h"
 #include "support/VideoFixtures.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -106,26 +107,14 @@ protected:
         runs out (generous: the machine may be loaded). */
     bool playUntil (const std::function<bool (const Events&)>& done, int timeoutMs = 20000)
     {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
         received.clear();
 
-        for (int64_t index = 0;; ++index)
+        return vd::test::runInRealTime (kBlock * 1000.0 / kRate, [&] (int64_t)
         {
-            const auto due = start + (double) index * kBlock * 1000.0 / kRate;
-            const auto wait = due - juce::Time::getMillisecondCounterHiRes();
-
-            if (wait >= 1.0)
-                juce::Thread::sleep ((int) wait);
-
             const auto events = block();
             received.insert (received.end(), events.begin(), events.end());
-
-            if (done (received))
-                return true;
-
-            if (juce::Time::getMillisecondCounterHiRes() - start > timeoutMs)
-                return false;
-        }
+            return done (received);
+        }, timeoutMs);
     }
 
     /** Real-time blocks for a fixed stretch of host time. */

@@ -1,7 +1,7 @@
 #include "core/PluginProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/Fixtures.h"
-#include "support/MessagePump.h"
+#include "support/Waiting.h"
 #include "support/Signals.h"
 #include "support/TestPlayHead.h"
 #include "support/VideoFixtures.h"
@@ -87,23 +87,19 @@ protected:
     /** Runs blocks paced in real time, so the analyser and decoder threads keep up. */
     float runInRealTime (double seconds, std::function<void (int)> beforeBlock = {})
     {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
         const auto blocks = (int) (seconds * kRate / kBlock);
         auto loudest = 0.0f;
 
-        for (int b = 0; b < blocks; ++b)
+        vd::test::runInRealTime (kBlock * 1000.0 / kRate, [&] (int64_t index)
         {
             std::function<void (int)> step;
 
             if (beforeBlock)
-                step = [&beforeBlock, b] (int) { beforeBlock (b); };
+                step = [&beforeBlock, index] (int) { beforeBlock ((int) index); };
 
             loudest = std::max (loudest, run (1, step));
-            const auto due = start + (b + 1) * kBlock * 1000.0 / kRate;
-
-            while (juce::Time::getMillisecondCounterHiRes() < due)
-                juce::Thread::sleep (1);
-        }
+            return index + 1 >= blocks;
+        }, 60000);
 
         return loudest;
     }

@@ -1,13 +1,23 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 namespace vd::test
 {
 
-/** Polls `condition` every 2 ms until it holds or `timeoutMs` have passed; returns
-    whether it held. Threads that run in real time are waited for this way, with
-    generous timeouts, never with fixed sleeps. */
+/** Polls `condition` until it holds or `timeoutMs` have passed; returns whether it held.
+    Threads that run in real time are waited for this way, with generous timeouts, never
+    with fixed sleeps. On the message thread the message loop runs meanwhile, so timers
+    and asynchronous calls fire. */
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 10000);
+
+/** Runs the message loop of the calling (message) thread for a fixed time. */
+void pumpMessagesFor (int milliseconds);
+
+/** Calls `block` for block 0, 1, 2, ... paced at one block per `blockMs` of wall time,
+    as an audio device would, until it returns true or `timeoutMs` have passed; returns
+    whether it did. */
+bool runInRealTime (double blockMs, const std::function<bool (int64_t block)>& block, int timeoutMs);
 
 } // namespace vd::test

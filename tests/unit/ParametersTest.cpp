@@ -1,5 +1,6 @@
 #include "core/ParameterFormat.h"
 #include "core/Parameters.h"
+#include "support/ParameterHost.h"
 
 #include <gtest/gtest.h>
 
@@ -8,33 +9,6 @@
 
 namespace
 {
-
-//==============================================================================
-// A processor that only owns the layout, so the parameters can be inspected as a host sees them.
-struct LayoutHost : juce::AudioProcessor
-{
-    LayoutHost() : state (*this, nullptr, "Vandrel", vd::createParameterLayout()) {}
-
-    const juce::String getName() const override                 { return "LayoutHost"; }
-    void prepareToPlay (double, int) override                    {}
-    void releaseResources() override                             {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override                 { return 0; }
-    bool acceptsMidi() const override                            { return false; }
-    bool producesMidi() const override                           { return false; }
-    juce::AudioProcessorEditor* createEditor() override          { return nullptr; }
-    bool hasEditor() const override                              { return false; }
-    int getNumPrograms() override                                { return 1; }
-    int getCurrentProgram() override                             { return 0; }
-    void setCurrentProgram (int) override                        {}
-    const juce::String getProgramName (int) override             { return {}; }
-    void changeProgramName (int, const juce::String&) override   {}
-    void getStateInformation (juce::MemoryBlock&) override       {}
-    void setStateInformation (const void*, int) override         {}
-
-    juce::AudioProcessorValueTreeState state;
-};
 
 enum class Kind { Switch, Choice, Integer, Float };
 
@@ -182,7 +156,7 @@ std::vector<Expected> expectedLayout()
 class ParameterLayout : public ::testing::Test
 {
 protected:
-    LayoutHost host;
+    vd::test::ParameterHost host;
     const juce::Array<juce::AudioProcessorParameter*>& params = host.getParameters();
 
     juce::RangedAudioParameter& param (const juce::String& id)
@@ -394,7 +368,7 @@ TEST_F (ParameterLayout, StateRestoresIntoAFreshLayoutWithChoiceIndices)
     ASSERT_NE (scale, nullptr);
     EXPECT_DOUBLE_EQ (scale->getDoubleAttribute ("value"), 3.0);
 
-    LayoutHost fresh;
+    vd::test::ParameterHost fresh;
     fresh.state.replaceState (juce::ValueTree::fromXml (*saved));
     EXPECT_FLOAT_EQ (fresh.state.getRawParameterValue ("midi_scale")->load(), 3.0f);
     EXPECT_NEAR (fresh.state.getRawParameterValue ("gr_size")->load(), 250.0f, 0.01f);

@@ -95,10 +95,17 @@ TEST (VideoDecoderThreads, ReadersNeverSeeAFrameChangeWhileTheyHoldIt)
     juce::Random random (7);
     uint64_t published = 0;
 
-    for (int step = 0; step < 300; ++step)
+    // Each step gives the decoder a moment to follow, so a slow (sanitized, loaded) machine
+    // still sees many publications; a fast one moves on as soon as a new frame is out.
+    for (int step = 0; step < 300 || published <= 20; ++step)
     {
+        ASSERT_LT (step, 3000) << "the decoder stopped publishing";
         decoder.requestedTime = step % 50 == 49 ? random.nextDouble() * 4.0 : (step % 120) * 0.033;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        vd::test::waitUntil ([&]
+        {
+            const auto frame = decoder.getLatestFrame();
+            return frame != nullptr && frame->serial > published;
+        }, 50);
 
         if (const auto frame = decoder.getLatestFrame())
             published = std::max (published, frame->serial);

@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace vd::test
 {
@@ -16,25 +24,54 @@ juce::File fixturesFolder()
     return folder;
 }
 
+// posix_spawn rather than juce::ChildProcess: the test programs run threads, and a fork
+// whose child allocates before exec can deadlock on a lock another thread held at the
+// fork (seen with the sanitizers' allocators). The child's output goes to a file.
 int runCommand (const juce::StringArray& arguments, juce::String* output, int timeoutMs)
 {
-    juce::ChildProcess process;
+    juce::TemporaryFile log;
+    std::vector<std::string> words;
+    std::vector<char*> argv;
 
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    for (const auto& argument : arguments)
+        words.push_back (argument.toStdString());
+
+    for (auto& word : words)
+        argv.push_back (word.data());
+
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, log.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+
+    pid_t child = 0;
+    const auto spawned = posix_spawnp (&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+
+    if (spawned != 0)
         return -1;
 
-    const auto text = process.readAllProcessOutput();
+    int status = 0;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
 
-    if (! process.waitForProcessToFinish (timeoutMs))
+    while (waitpid (child, &status, WNOHANG) == 0)
     {
-        process.kill();
-        return -1;
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+        {
+            kill (child, SIGKILL);
+            waitpid (child, &status, 0);
+            return -1;
+        }
+
+        juce::Thread::sleep (5);
     }
 
     if (output != nullptr)
-        *output = text;
+        *output = log.getFile().loadFileAsString();
 
-    return (int) process.getExitCode();
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
 }
 
 juce::File makeFixture (const juce::String& fileName, const juce::String& ffmpegArguments)

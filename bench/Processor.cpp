@@ -4,6 +4,7 @@
 
 #include "core/PluginProcessor.h"
 #include "support/Fixtures.h"
+#include "support/SetParameter.h"
 #include "support/Signals.h"
 #include "support/TestPlayHead.h"
 #include "support/VideoFixtures.h"
@@ -18,8 +19,7 @@ constexpr int kBlock = 512;
 
 void set (VandrelProcessor& processor, const juce::String& id, float value)
 {
-    auto* p = processor.apvts.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
+    vd::test::setParameter (processor.apvts, id, value);
 }
 
 /** Every feature at its heaviest: four bars of 64 segments, every controller slot,

@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "support/SetParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ protected:
         processor.prepareToPlay (kRate, kBlock);
     }
 
-    void set (const juce::String& id, float value)
-    {
-        auto* p = processor.apvts.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
+    void set (const juce::String& id, float value)                { vd::test::setParameter (processor.apvts, id, value); }
 
     static vd::ScanSnapshot withFrame()
     {

@@ -1,8 +1,9 @@
 #include "core/PluginProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/Fixtures.h"
-#include "support/Waiting.h"
+#include "support/SetParameter.h"
 #include "support/VideoFixtures.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +58,7 @@ protected:
         return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     }
 
-    void setParameter (const juce::String& id, float value)
-    {
-        auto* p = processor.apvts.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
+    void setParameter (const juce::String& id, float value)                { vd::test::setParameter (processor.apvts, id, value); }
 
     float value (const juce::String& id)    { return processor.apvts.getRawParameterValue (id)->load(); }
 

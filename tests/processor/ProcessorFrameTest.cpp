@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/SetParameter.h"
 #include "support/TestPlayHead.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +35,7 @@ protected:
         processor.processBlock (buffer, host);
     }
 
-    void setParameter (const juce::String& id, float value)
-    {
-        auto* p = processor.apvts.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
+    void setParameter (const juce::String& id, float value)                { vd::test::setParameter (processor.apvts, id, value); }
 
     TestPlayHead playHead;
     VandrelProcessor processor;

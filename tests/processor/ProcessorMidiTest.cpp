@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/MidiEvents.h"
+#include "support/SetParameter.h"
 #include "support/TestPlayHead.h"
 #include "support/VideoFixtures.h"
 #include "support/Waiting.h"
@@ -65,11 +66,7 @@ protected:
         ASSERT_TRUE (processor.loadVideo (file, error)) << error;
     }
 
-    void setParameter (const juce::String& id, float value)
-    {
-        auto* p = processor.apvts.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
+    void setParameter (const juce::String& id, float value)                { vd::test::setParameter (processor.apvts, id, value); }
 
     /** One block; its events come back with positions counted from time 0. */
     Events block()

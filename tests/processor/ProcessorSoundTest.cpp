@@ -1,10 +1,11 @@
 #include "core/PluginProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/Fixtures.h"
-#include "support/Waiting.h"
+#include "support/SetParameter.h"
 #include "support/Signals.h"
 #include "support/TestPlayHead.h"
 #include "support/VideoFixtures.h"
+#include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,7 @@ protected:
         host.ensureSize (4096);
     }
 
-    void set (const juce::String& id, float value)
-    {
-        auto* p = processor.apvts.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-    }
+    void set (const juce::String& id, float value)                { vd::test::setParameter (processor.apvts, id, value); }
 
     void loadSine()
     {

@@ -41,6 +41,19 @@ namespace
             return false;
         }
 
+        // Uncompressed files say how much audio they hold; one cut short says more than it has,
+        // and its reader would make up the rest as silence.
+        if (const auto format = reader->getFormatName(); format == "WAV file" || format == "AIFF file")
+        {
+            const auto dataBytes = reader->lengthInSamples * reader->numChannels * reader->bitsPerSample / 8;
+
+            if (file.getSize() < dataBytes)
+            {
+                error = "The audio file is incomplete.";
+                return false;
+            }
+        }
+
         const auto frames = std::min (reader->lengthInSamples, (juce::int64) (reader->sampleRate * maxSeconds));
 
         if (frames <= 0)

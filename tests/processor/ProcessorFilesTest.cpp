@@ -191,18 +191,30 @@ TEST_F (ProcessorFiles, FailedLoadsKeepThePlayingSample)
     const auto text = folder.getChildFile ("notes.wav");
     text.replaceWithText ("this is not audio");
 
-    // A WAV header that promises data which is not there.
-    juce::MemoryBlock headerOnly;
-    good.loadFileAsData (headerOnly);
-    const auto truncated = folder.getChildFile ("truncated.wav");
-    truncated.replaceWithData (headerOnly.getData(), 44);
+    // WAV files that promise more data than they hold: all of it, or the second half.
+    juce::MemoryBlock bytes;
+    good.loadFileAsData (bytes);
+    const auto headerOnly = folder.getChildFile ("header-only.wav");
+    headerOnly.replaceWithData (bytes.getData(), 44);
+    const auto halved = folder.getChildFile ("halved.wav");
+    halved.replaceWithData (bytes.getData(), bytes.getSize() / 2);
+
+    // A WAV that truly holds no audio.
+    const auto silent = folder.getChildFile ("no-frames.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (silent.createOutputStream().release(), 44100, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+    }
 
     struct Case { juce::File file; juce::String message; };
     const Case cases[] = {
         { folder.getChildFile ("missing.wav"), "File not found: " + folder.getChildFile ("missing.wav").getFullPathName() },
         { empty, "Unsupported or unreadable audio file." },
         { text, "Unsupported or unreadable audio file." },
-        { truncated, "The audio file is empty." },
+        { headerOnly, "The audio file is empty." },
+        { halved, "The audio file is incomplete." },
+        { silent, "The audio file is empty." },
     };
 
     for (const auto& c : cases)

@@ -1,6 +1,11 @@
 # JUCE 8 from Debian's source package, fetched by scripts/setup.sh into a cache
 # outside the clone. -DJUCE_DIR=... points at any other JUCE 8 checkout.
-set(VANDREL_CACHE_DIR "$ENV{HOME}/.cache/vandrel" CACHE PATH "Where scripts/setup.sh keeps JUCE")
+if(DEFINED ENV{VANDREL_CACHE})
+    set(_vandrel_cache "$ENV{VANDREL_CACHE}")
+else()
+    set(_vandrel_cache "$ENV{HOME}/.cache/vandrel")
+endif()
+set(VANDREL_CACHE_DIR "${_vandrel_cache}" CACHE PATH "Where scripts/setup.sh keeps JUCE")
 
 if(NOT JUCE_DIR AND EXISTS "${VANDREL_CACHE_DIR}/juce-dir")
     file(READ "${VANDREL_CACHE_DIR}/juce-dir" _juce_dir)

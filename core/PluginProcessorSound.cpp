@@ -12,25 +12,12 @@ namespace
 
     /** Delay lengths in beats, by the choice of "Delay Time". */
     constexpr std::array<double, 9> kDelayBeats { 2.0, 1.0, 1.5, 0.5, 0.75, 1.0 / 3.0, 0.25, 0.375, 1.0 / 6.0 };
-
-    /** What modulation reads when there is nothing to see: every feature 0, Centroid centred. */
-    vd::Features neutralFeatures()
-    {
-        vd::Features features {};
-        features[vd::kCentroid] = 0.5f;
-        return features;
-    }
-
-    float dbToGain (float db)
-    {
-        return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
-    }
 }
 
 void VandrelProcessor::updateModulation (const vd::ScanSnapshot& snapshot, int numSamples)
 {
     const auto bar = vd::readInt (refs.mod_bar);
-    auto source = neutralFeatures();
+    auto source = vd::neutralFeatures();
 
     if (snapshot.hasFrame)
     {
@@ -95,7 +82,7 @@ vd::GranularEngine::Params VandrelProcessor::makeGrainParams() const
     p.pitchRand = readFloat (refs.gr_pitch_rand);
     p.attackMs = readFloat (refs.gr_attack);
     p.releaseMs = readFloat (refs.gr_release);
-    p.gain = dbToGain (readFloat (refs.gr_gain));
+    p.gain = juce::Decibels::decibelsToGain (readFloat (refs.gr_gain), -100.0f);
     return p;
 }
 
@@ -132,7 +119,7 @@ vd::EffectsChain::Params VandrelProcessor::makeFxParams() const
 
 float VandrelProcessor::outputGain() const
 {
-    return dbToGain (vd::readFloat (refs.out_gain));
+    return juce::Decibels::decibelsToGain (vd::readFloat (refs.out_gain), -100.0f);
 }
 
 void VandrelProcessor::renderSound (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& hostMidi,

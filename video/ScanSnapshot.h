@@ -19,6 +19,15 @@ enum Feature
 
 using Features = std::array<float, kNumFeatures>;
 
+/** What a bar shows when there is nothing to measure (and what modulation reads without a
+    video): every feature 0 but Centroid, which sits in the middle. */
+inline Features neutralFeatures() noexcept
+{
+    Features features {};
+    features[kCentroid] = 0.5f;
+    return features;
+}
+
 /** One segment of a scan bar, all values 0..1. */
 struct SegmentData
 {

@@ -322,8 +322,7 @@ void VideoAnalyzer::analyseBar (int barIndex, const VideoFrame* frame, const Vid
     if (! out.enabled || ! frameUsable)
     {
         out.valid = false;
-        out.features = {};
-        out.features[kCentroid] = 0.5f;
+        out.features = neutralFeatures();
 
         for (int j = 0; j < numSegments; ++j)
         {

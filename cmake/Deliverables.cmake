@@ -11,6 +11,17 @@ file(GLOB_RECURSE VANDREL_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/sound/*.cpp"
     "${CMAKE_SOURCE_DIR}/editor/*.cpp")
 
+# The typeface and the header mark, compiled into both deliverables as resource data
+# (header VandrelAssets.h, namespace VandrelAssets): one data pointer and one size
+# constant per file, made from assets/ at build time.
+juce_add_binary_data(VandrelAssets
+    NAMESPACE VandrelAssets
+    HEADER_NAME VandrelAssets.h
+    SOURCES
+        "${CMAKE_SOURCE_DIR}/assets/Outfit-Regular.ttf"
+        "${CMAKE_SOURCE_DIR}/assets/Outfit-Bold.ttf"
+        "${CMAKE_SOURCE_DIR}/assets/icon-mark.png")
+
 function(vandrel_configure_shared_code target midi_effect)
     target_sources(${target} PRIVATE ${VANDREL_SOURCES})
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
@@ -25,6 +36,7 @@ function(vandrel_configure_shared_code target midi_effect)
             juce::juce_dsp
             juce::juce_gui_extra
         PUBLIC
+            VandrelAssets
             PkgConfig::VANDREL_CODECS
             PkgConfig::VANDREL_FFMPEG
             juce::juce_recommended_config_flags

@@ -16,10 +16,10 @@ namespace
     constexpr float tileCorner = 28.0f;
     constexpr float pictureInset = 16.0f;
     constexpr float pictureCorner = 13.0f;
-    constexpr float lineWidth = 6.0f;
-    constexpr float handleDiameter = 15.0f;
-    constexpr float dotDiameter = 11.0f;
-    constexpr float glowDiameter = 19.0f;
+    constexpr float lineWidth = 7.0f;
+    constexpr float handleDiameter = 16.0f;
+    constexpr float dotDiameter = 13.0f;
+    constexpr float glowDiameter = 21.0f;
     constexpr float glowAlpha = 0.18f;
 
     void fillCircle (juce::Graphics& g, juce::Point<float> centre, float diameter)

@@ -118,7 +118,7 @@ struct TextRecorder::Context : public juce::LowLevelGraphicsSoftwareRenderer
 
     void setFill (const juce::FillType& fill) override
     {
-        fills.back() = fill.colour.withMultipliedAlpha (fill.getOpacity());
+        fills.back() = fill.colour;   // a fill's opacity is its colour's alpha
         juce::LowLevelGraphicsSoftwareRenderer::setFill (fill);
     }
 

@@ -164,6 +164,42 @@ TEST_P (LookAndFeelKnobAlpha, DisabledKnobFadesTrackArcDotAndText)
 INSTANTIATE_TEST_SUITE_P (States, LookAndFeelKnobAlpha, testing::Values (AlphaCase { true, 1.0f },
                                                                          AlphaCase { false, 0.35f }));
 
+TEST_F (LookAndFeelWidgets, KnobUnderThePointerBrightensAndShowsAGlow)
+{
+    // A real pointer over a knob in a window of its own on the (virtual) display.
+    Knob knob (0.0, 1.0, 0.5);
+    knob.slider.setLookAndFeel (&lookAndFeel);
+    knob.slider.setTopLeftPosition (100, 100);
+    knob.slider.addToDesktop (0);
+    knob.slider.setVisible (true);
+
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    ASSERT_TRUE (vd::test::waitUntil ([&]
+    {
+        mouse.setScreenPosition (knob.slider.getScreenBounds().getCentre().toFloat());
+        return knob.slider.isMouseOver();
+    }, 5000));
+
+    const auto image = render (knob.slider);
+    vd::test::saveEditorImage (image, "knob-hovered");
+    knob.slider.removeFromDesktop();
+    mouse.setScreenPosition ({});
+
+    const auto track = knob.ring (2.5f * pi);
+    const auto arc = knob.ring (1.6f * pi);
+    const auto brightTrack = colours::track.brighter (0.25f);
+    EXPECT_TRUE (coloursNear (at (image, track.x, track.y), brightTrack, 3)) << "track";
+    EXPECT_TRUE (coloursNear (at (image, arc.x, arc.y), colours::value, 3)) << "arc at full strength";
+
+    // The glow around the dot, 11 px across: 4 px in from the top of the ring.
+    const auto glow = knob.ring (2.0f * pi) + juce::Point<float> (0.0f, 4.0f);
+    EXPECT_TRUE (coloursNear (at (image, glow.x, glow.y), onWindow (colours::value.withAlpha (0.14f)), 3)) << "glow";
+
+    const auto text = textOf (knob.slider);
+    ASSERT_EQ (text.size(), 1u);
+    EXPECT_EQ (text[0].colour, colours::textPrimary);
+}
+
 struct KnobTextCase
 {
     int size;

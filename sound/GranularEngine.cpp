@@ -11,7 +11,7 @@ namespace
     constexpr int kWindowLast = GranularEngine::kWindowSize - 1;
 
     // Keeps a live grain's stretch clear of the write head and of the oldest input,
-    // where the ring is about to be overwritten.
+    // where the ring is about to be overwritten, with room for interpolation and rounding.
     constexpr double kLiveMargin = 64.0;
 
     /** A ring position in [0, length); one that rounds up to the length counts as 0. */
@@ -134,9 +134,10 @@ namespace
 }
 
 //==============================================================================
-void GranularEngine::prepare (double newSampleRate, int /*maximumBlockSize*/)
+void GranularEngine::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
+    liveBlockReach = std::max (1, maximumBlockSize);
 
     const auto ringLength = (int) (newSampleRate * kLiveSeconds) + 1;
 
@@ -175,6 +176,10 @@ void GranularEngine::writeLiveInput (const juce::AudioBuffer<float>& input, int 
         return;
 
     jassert (numChannels <= input.getNumChannels() && numSamples <= input.getNumSamples());
+
+    // A host may hand over a longer block than it announced; live grains started from
+    // now on keep clear of a head that moves that far.
+    liveBlockReach = std::max (liveBlockReach, numSamples);
 
     const auto* in0 = input.getReadPointer (0);
     const auto* in1 = input.getReadPointer (numChannels > 1 ? 1 : 0);
@@ -502,8 +507,14 @@ void GranularEngine::spawnGrain (const Cloud& cloud, int offset, const Params& p
 
     if (fromLive)
     {
+        // The stretch read, [start, start + travel], must hold recorded input for the
+        // grain's whole life. Its newest end stays behind the head as it was at the
+        // start, since the head only moves away from it. Its oldest end must stay ahead
+        // of the head coming round the ring: over the grain's length in output samples
+        // the head moves as far, plus up to a block that it writes ahead of the output.
+        const auto headTravel = (double) length + liveBlockReach;
         const auto lo = travel + kLiveMargin;
-        const auto hi = filled - kLiveMargin;
+        const auto hi = std::min ((double) filled, live.getNumSamples() - headTravel) - kLiveMargin;
 
         if (hi <= lo)
             return;

@@ -87,7 +87,8 @@ public:
     GranularEngine() = default;
 
     /** Sizes the live ring for this rate (allocating only when its size changes),
-        forgets the recorded input, builds the window and silences everything. */
+        forgets the recorded input, builds the window and silences everything. The
+        block size tells how far the ring's write head may move at once. */
     void prepare (double sampleRate, int maximumBlockSize);
 
     /** Stops every grain and clears every cloud. The note counter keeps counting. */
@@ -154,6 +155,7 @@ private:
     juce::AudioBuffer<float> live;
     int writePos = 0;
     int filled = 0;
+    int liveBlockReach = 1;                   // the most one writeLiveInput may move the head
     float overviewPeak = 0.0f;
     int overviewCounter = 0;
 

@@ -762,12 +762,14 @@ TEST_F (GranularEngineTest, LivePositionRunsFromOldestToNewestInput)
     struct Case { juce::int64 recorded; float position; int behind; };
 
     // 100 ms grains travel 4800 samples; 64 more keep them off the write head and the oldest input.
+    // Once the ring is full, the oldest input is overwritten as the grain plays: the head moves
+    // on by the grain's 4800 samples and a block, which the grain leaves it besides.
     const int ring = 384001;
     const Case cases[] {
         { 96000,  1.0f, 4800 + 64 },
         { 96000,  0.0f, 96000 - 64 },
         { 432000, 1.0f, 4800 + 64 },
-        { 432000, 0.0f, ring - 64 },     // the ring has wrapped
+        { 432000, 0.0f, ring - 4800 - kBlock - 64 },     // the ring has wrapped
         { 96000,  0.5f, 48000 + 2400 },
         { ring + 3864, 1.0f, 4800 + 64 },  // 1000 samples in, the grain reads across the end of the ring
     };
@@ -812,6 +814,106 @@ TEST_F (GranularEngineTest, LivePositionRunsFromOldestToNewestInput)
         EXPECT_NEAR (view.position[0], expected, 1e-4);
     }
 }
+
+//==============================================================================
+// Live grains that start near the oldest input, or that read slower than the write head
+// moves, must keep clear of it while they play. The left input channel carries each
+// sample's time (plus one, so nothing written is zero) and the right channel 1, so the
+// ratio of the output sides is the input time that a grain reads, sample by sample.
+struct LiveSpanCase
+{
+    float position;
+    bool reverse;
+    float pitch;
+};
+
+class GranularEngineLiveSpan : public testing::TestWithParam<LiveSpanCase> {};
+
+TEST_P (GranularEngineLiveSpan, GrainsReadOnlyRecordedInputAtTheirRateForTheirWholeLife)
+{
+    const auto c = GetParam();
+    GranularEngine engine;
+    engine.prepare (kRate, kBlock);
+    engine.setRandomSeed (kSeed);
+
+    Player player (engine);
+    player.liveInput = [] (juce::int64 t, int channel) { return channel == 0 ? (float) (t + 1) : 1.0f; };
+
+    const auto ringLength = engine.getLiveLength();
+    player.feed (ringLength + 3 * kBlock);   // the ring is full: its oldest input is overwritten next
+    const auto fedBefore = player.inputTime;
+
+    auto params = steadyParams();
+    params.source = 1;
+    params.mode = 0;
+    params.sizeMs = 200.0f;     // 9600 samples
+    params.density = 3.0f;      // one grain at a time, at least 12800 samples apart
+    params.position = c.position;
+    params.reverse = c.reverse ? 1.0f : 0.0f;
+    params.pitch = c.pitch;
+    player.run (params, 190);
+
+    const auto rate = (c.reverse ? -1.0 : 1.0) * std::pow (2.0, c.pitch / 12.0);
+    const auto& left = player.left();
+    const auto& right = player.right();
+    auto grains = 0;
+
+    for (size_t i = 0; i < right.size();)
+    {
+        if (juce::exactlyEqual (right[i], 0.0f))
+        {
+            ++i;
+            continue;
+        }
+
+        // One grain: its window is open from its fifth sample to its last.
+        const auto begin = i;
+        auto previous = 0.0;
+
+        for (; i < right.size() && ! juce::exactlyEqual (right[i], 0.0f); ++i)
+        {
+            const auto read = (double) left[i] / right[i] - 1.0;
+
+            // The head stands at the end of the block that holds output sample i.
+            const auto head = (double) (fedBefore + ((juce::int64) i / kBlock + 1) * kBlock);
+            ASSERT_GE (read, head - ringLength) << "sample " << i << ": reads input already overwritten";
+            ASSERT_LT (read + 1.0, head) << "sample " << i << ": reads input not yet recorded";
+
+            if (i > begin)
+            {
+                ASSERT_NEAR (read - previous, rate, 0.25) << "sample " << i << ", " << i - begin << " into the grain";
+            }
+
+            previous = read;
+        }
+
+        // Every grain that ended before the output did sounded for its whole length.
+        if (i < right.size())
+        {
+            EXPECT_GE (i - begin, 9590u) << "a grain ended early at sample " << i;
+            ++grains;
+        }
+    }
+
+    EXPECT_GE (grains, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P (Places, GranularEngineLiveSpan, testing::ValuesIn ([]
+{
+    std::vector<LiveSpanCase> cases;
+
+    for (const auto position : { 0.0f, 0.01f, 0.02f, 0.5f, 1.0f })
+        for (const auto reverse : { false, true })
+            for (const auto pitch : { -12.0f, 0.0f, 12.0f })
+                cases.push_back ({ position, reverse, pitch });
+
+    return cases;
+}()), [] (const auto& row)
+{
+    const auto& c = row.param;
+    const auto pitch = c.pitch < 0.0f ? "Down12" : c.pitch > 0.0f ? "Up12" : "";
+    return "At" + std::to_string ((int) std::lround (c.position * 100)) + "Percent" + (c.reverse ? "Reversed" : "Forward") + pitch;
+});
 
 //==============================================================================
 TEST_F (GranularEngineTest, MonoOutputIsTheAverageOfBothSides)

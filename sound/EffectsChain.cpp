@@ -21,6 +21,18 @@ namespace
 
     constexpr float kMaxShimmerGain = 0.45f;
 
+    // The shimmer loop runs through the reverb, whose gain reaches about 12 at DC and
+    // wherever several of its combs resonate together, so the loop must lose at every
+    // frequency that the octave shifter maps onto itself, or the tail never dies. DC
+    // is one (the shifter passes it at unity): a blocker takes it out, and with it the
+    // slow drifts that would take many round trips to climb out of the bass. The
+    // others lie where the octave folds back about Nyquist (a third of the rate maps
+    // onto itself): a low-pass at most an octave below a quarter of the rate takes
+    // them out, while the octave the shimmer adds to the body of the tail passes.
+    constexpr double kShimmerDcCornerHz = 20.0;
+    constexpr double kShimmerToneHz = 6000.0;
+    constexpr double kShimmerToneMaxRateRatio = 0.125;
+
     int rampSamples (double seconds, double sampleRate)
     {
         return (int) std::floor (seconds * sampleRate);
@@ -78,6 +90,12 @@ void EffectsChain::prepare (double newSampleRate, int maximumBlockSize)
 
     shifterL.prepare (sampleRate);
     shifterR.prepare (sampleRate);
+    shimmerDcL.prepare (sampleRate, kShimmerDcCornerHz);
+    shimmerDcR.prepare (sampleRate, kShimmerDcCornerHz);
+    shimmerTone.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, blockSize), 2 });
+    shimmerTone.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    shimmerTone.setResonance (1.0f / juce::MathConstants<float>::sqrt2);
+    shimmerTone.setCutoffFrequency ((float) juce::jmin (kShimmerToneHz, kShimmerToneMaxRateRatio * sampleRate));
 
     reset();
 }
@@ -93,8 +111,16 @@ void EffectsChain::reset()
     reverb.reset();
     wetBuffer.clear();
     shimmerBuffer.clear();
+    resetShimmer();
+}
+
+void EffectsChain::resetShimmer()
+{
     shifterL.reset();
     shifterR.reset();
+    shimmerDcL.reset();
+    shimmerDcR.reset();
+    shimmerTone.reset();
 }
 
 void EffectsChain::process (juce::AudioBuffer<float>& buffer, const Params& params)
@@ -129,12 +155,11 @@ void EffectsChain::process (juce::AudioBuffer<float>& buffer, const Params& para
     {
         if (! reverbActive)
         {
-            // The shifters' lines still hold the old tail too; left alone, they would
-            // feed it back through the shimmer.
+            // The shimmer's lines and filters still hold the old tail too; left alone,
+            // they would feed it back.
             reverb.reset();
             shimmerBuffer.clear();
-            shifterL.reset();
-            shifterR.reset();
+            resetShimmer();
         }
 
         processReverb (left, right, numSamples, params);
@@ -271,13 +296,15 @@ void EffectsChain::processReverb (float* left, float* right, int numSamples, con
 
     for (int i = 0; i < numSamples; ++i)
     {
-        shimmerL[i] = shifterL.process (wetL[i]);
-        shimmerR[i] = shifterR.process (wetR[i]);
+        shimmerL[i] = shimmerTone.processSample (0, shimmerDcL.process (shifterL.process (wetL[i])));
+        shimmerR[i] = shimmerTone.processSample (1, shimmerDcR.process (shifterR.process (wetR[i])));
 
         const auto m = reverbMixSmoothed.getNextValue();
         left[i] += m * wetL[i];
         right[i] += m * wetR[i];
     }
+
+    shimmerTone.snapToZero();
 }
 
 } // namespace vd

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sound/DcBlocker.h"
 #include "sound/OctaveShifter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -13,7 +14,7 @@ namespace vd
 /** The effects that follow the grains: a state-variable filter, a tempo-synchronised
     stereo or ping-pong delay, and a reverb whose input receives an octave-up copy of
     its own previous output (the shimmer). Every setting is smoothed, so block-rate
-    changes never zipper.
+    changes never zipper, and every tail dies away once the input falls silent.
 
     Audio thread only: prepare() and reset() run while no block is being processed;
     process() neither allocates nor locks. */
@@ -59,6 +60,7 @@ private:
     void processFilter (float* left, float* right, int numSamples, const Params& params);
     void processDelay (float* left, float* right, int numSamples, const Params& params);
     void processReverb (float* left, float* right, int numSamples, const Params& params);
+    void resetShimmer();
 
     double sampleRate = 44100.0;
 
@@ -80,6 +82,8 @@ private:
     LinearSmoother reverbMixSmoothed;
     LinearSmoother shimmerSmoothed;
     OctaveShifter shifterL, shifterR;
+    DcBlocker shimmerDcL, shimmerDcR;
+    juce::dsp::StateVariableTPTFilter<float> shimmerTone;    // two channels
     bool reverbActive = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectsChain)

@@ -35,6 +35,16 @@ Params plainDelay (double seconds)
     return p;
 }
 
+double mean (const float* data, int numSamples)
+{
+    double sum = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+        sum += data[i];
+
+    return numSamples > 0 ? sum / numSamples : 0.0;
+}
+
 juce::AudioBuffer<float> silence (double seconds, double rate)
 {
     juce::AudioBuffer<float> buffer (2, (int) std::lround (seconds * rate));
@@ -143,6 +153,74 @@ INSTANTIATE_TEST_SUITE_P (Responses, EffectsChainFilter, testing::Values (
     FilterCase { "Cutoff30kHzIs19845At44k1",   44100.0,  0, 30000.0f, 0.0f,  19845.0, 0.6 },
     FilterCase { "Cutoff5HzIs20Hz",            44100.0,  0, 5.0f,     0.0f,  20.0,    0.6 }),
     [] (const auto& row) { return std::string (row.param.name); });
+
+//==============================================================================
+// A new cutoff glides there over 30 ms at a constant ratio per sample. A 2 kHz sine shows
+// it: its level through the low-pass follows the filter's response at the cutoff in force.
+struct GlideCase
+{
+    float fromHz, toHz;
+};
+
+class EffectsChainCutoffGlide : public testing::TestWithParam<GlideCase> {};
+
+TEST_P (EffectsChainCutoffGlide, ANewCutoffGlidesThereOver30Ms)
+{
+    const auto c = GetParam();
+    const auto rate = 48000.0;
+    const auto probeHz = 2000.0;
+    Rig rig (rate, 480);
+
+    auto p = only (kFilter);
+    p.reso = 0.0f;              // Q 0.6
+    p.cutoffHz = c.fromHz;
+    rig.settle (p);
+
+    const auto change = 9600;
+    const auto input = vd::test::sine (probeHz, rate, 2 * change, 0.5f);
+    juce::AudioBuffer<float> signal (2, 2 * change);
+
+    for (int ch = 0; ch < 2; ++ch)
+        signal.copyFrom (ch, 0, input.data(), signal.getNumSamples());
+
+    rig.run (signal, p, 0, change);
+    p.cutoffHz = c.toHz;
+    rig.run (signal, p, change);
+
+    // The state-variable low-pass is its analogue prototype seen through the bilinear map.
+    const auto response = [rate, probeHz] (double cutoffHz)
+    {
+        const auto w = std::tan (juce::MathConstants<double>::pi * probeHz / rate)
+                     / std::tan (juce::MathConstants<double>::pi * cutoffHz / rate);
+        return 1.0 / std::sqrt ((1.0 - w * w) * (1.0 - w * w) + w * w / 0.36);
+    };
+
+    // The level over the two periods before sample i, against the input's.
+    const auto level = [&] (int i) { return vd::test::peak (signal.getReadPointer (0) + i - 48, 48) / 0.5; };
+
+    const auto glide = 0.03 * rate;
+
+    // Before the change, through the glide (after the first two milliseconds, whose
+    // transient the level measure cannot follow) and after it: the sine's level is the
+    // response at the cutoff of the moment, within what a moving filter's ringing adds
+    // until 5 ms after the glide.
+    for (int i = change - 480; i < 2 * change; i += 48)
+    {
+        if (i > change && i < change + 96)
+            continue;
+
+        const auto progress = juce::jlimit (0.0, 1.0, (i - 24 - change) / glide);
+        const auto expected = response (c.fromHz * std::pow (c.toHz / c.fromHz, progress));
+        const auto settled = i <= change || i > change + glide + 240;
+        const auto tolerance = settled ? 1.05 : 1.6;
+        ASSERT_LT (std::abs (std::log (level (i) / expected)), std::log (tolerance))
+            << (i - change) * 1000.0 / rate << " ms after the change: level " << level (i) << ", expected " << expected;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Directions, EffectsChainCutoffGlide, testing::Values (
+    GlideCase { 200.0f, 8000.0f },
+    GlideCase { 8000.0f, 200.0f }));
 
 //==============================================================================
 // Delay: where and how loud the echoes of an impulse come.
@@ -329,6 +407,104 @@ TEST (EffectsChain, PingPongSendsARightInputLeftFirstThenRight)
     EXPECT_NEAR (sum (1, 2), 0.25, 1.0e-3);
     EXPECT_NEAR (sum (0, 3), 0.125, 1.0e-3);
     EXPECT_EQ (sum (1, 3), 0.0);
+}
+
+//==============================================================================
+// Reverb: the wet signal is JUCE's reverb at wet level 0.33, added at the mix.
+struct MixCase
+{
+    float mix;
+    float used;
+};
+
+class EffectsChainReverbMix : public testing::TestWithParam<MixCase> {};
+
+TEST_P (EffectsChainReverbMix, AddsTheReverbsWetSignalAtTheMix)
+{
+    const auto c = GetParam();
+    Rig rig (48000.0);
+    auto p = only (kReverb);
+    p.reverbMix = c.mix;
+    p.roomSize = 0.6f;
+    p.damping = 0.3f;
+
+    juce::Reverb::Parameters settings;
+    settings.roomSize = p.roomSize;
+    settings.damping = p.damping;
+    settings.wetLevel = 0.33f;
+    settings.dryLevel = 0.0f;
+    settings.width = 1.0f;
+    juce::Reverb reference;
+    reference.setParameters (settings);
+    reference.setSampleRate (rig.rate);
+
+    // The mix glides in from zero over its first 50 ms; silence lets it arrive.
+    rig.settle (p);
+
+    const auto input = noise (1.0, rig.rate);
+    auto signal = input;
+    rig.run (signal, p);
+
+    auto wet = input;
+    reference.processStereo (wet.getWritePointer (0), wet.getWritePointer (1), wet.getNumSamples());
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+            ASSERT_NEAR (signal.getSample (ch, i) - input.getSample (ch, i), c.used * wet.getSample (ch, i), 1.0e-5f)
+                << "channel " << ch << ", sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Mixes, EffectsChainReverbMix, testing::Values (
+    MixCase { 0.0f, 0.0f },
+    MixCase { 0.25f, 0.25f },
+    MixCase { 0.7f, 0.7f },
+    MixCase { 1.0f, 1.0f },
+    MixCase { 1.5f, 1.0f },
+    MixCase { -0.5f, 0.0f }));
+
+TEST (EffectsChain, ShimmerFeedsOctavesBackIntoTheReverb)
+{
+    // A 440 Hz sine through the reverb. The reverb alone, a linear filter, gives back
+    // 440 Hz only. The shimmer adds its octave, 880 Hz, and the octave above that once
+    // the first has come round through the reverb's input again.
+    const auto rate = 48000.0;
+    constexpr int order = 15;
+    const auto length = (int) (3 * rate);
+    const auto input = vd::test::sine (440.0, rate, length, 0.5f);
+
+    const auto levelsWith = [&] (float shimmer)
+    {
+        Rig rig (rate);
+        auto p = only (kReverb);
+        p.reverbMix = 1.0f;
+        p.shimmer = shimmer;
+
+        juce::AudioBuffer<float> signal (2, length);
+
+        for (int ch = 0; ch < 2; ++ch)
+            signal.copyFrom (ch, 0, input.data(), length);
+
+        rig.run (signal, p);
+
+        // The strongest line near each frequency: the octave comes as a comb of lines
+        // twice the shifter's window rate apart around it.
+        const auto spectrum = vd::test::magnitudeSpectrum (signal.getReadPointer (0) + length - (1 << order), order);
+        const auto near = [&] (double hz)
+        {
+            const auto bin = [&] (double f) { return (size_t) std::lround (f * (1 << order) / rate); };
+            return *std::max_element (spectrum.begin() + (long) bin (hz - 50.0), spectrum.begin() + (long) bin (hz + 50.0));
+        };
+
+        return std::array<double, 3> { near (440.0), near (880.0), near (1760.0) };
+    };
+
+    const auto dry = levelsWith (0.0f);
+    EXPECT_LT (dry[1] / dry[0], 1.0e-4);
+    EXPECT_LT (dry[2] / dry[0], 1.0e-4);
+
+    const auto shimmering = levelsWith (1.0f);
+    EXPECT_GT (shimmering[1] / shimmering[0], 0.03);
+    EXPECT_GT (shimmering[2] / shimmering[0], 0.002);
 }
 
 //==============================================================================
@@ -631,12 +807,74 @@ TEST (EffectsChain, ThirtySecondsOfNoiseAtMaximumFeedbackStaySteady)
         ASSERT_TRUE (vd::test::allFinite (out, signal.getNumSamples()));
 
         // Stationary noise in, stationary level out: the last ten seconds are no louder
-        // than the ten before them.
+        // than the ten before them, and no steady offset has crept in to hold that level.
         const auto middle = vd::test::rms (out + tenSeconds, tenSeconds);
         const auto last = vd::test::rms (out + 2 * tenSeconds, tenSeconds);
         EXPECT_LT (last, 1.2 * middle) << "channel " << ch;
         EXPECT_LT (vd::test::peak (out, signal.getNumSamples()), kStableBound) << "channel " << ch;
+        EXPECT_LT (std::abs (mean (out + 2 * tenSeconds, tenSeconds)), 0.01 * last) << "channel " << ch;
     }
 }
+
+//==============================================================================
+// Tails: after a burst of noise every setting falls silent, the shimmer's loop through
+// the reverb included. It passes DC at unity and maps a third of the sample rate onto
+// itself, where the reverb's combs can resonate together.
+struct TailCase
+{
+    const char* name;
+    double rate;
+    float roomSize, shimmer, damping;
+};
+
+class EffectsChainTail : public testing::TestWithParam<TailCase> {};
+
+TEST_P (EffectsChainTail, DiesAwayWithoutDcAfterABurstOfNoise)
+{
+    const auto c = GetParam();
+    Rig rig (c.rate, 4096);     // long blocks: half a minute of audio runs quickly
+    auto p = only (kReverb);
+    p.roomSize = c.roomSize;
+    p.shimmer = c.shimmer;
+    p.damping = c.damping;
+
+    auto burst = noise (0.5, rig.rate);
+    rig.run (burst, p);
+
+    auto quiet = silence (1.0, rig.rate);
+
+    for (int second = 0; second < 30; ++second)
+    {
+        quiet.clear();
+        rig.run (quiet, p);
+    }
+
+    // The thirtieth second of silence.
+    const auto silent = juce::Decibels::decibelsToGain (-90.0f);
+    const auto noOffset = juce::Decibels::decibelsToGain (-120.0f, -200.0f);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto* out = quiet.getReadPointer (ch);
+        EXPECT_LT (vd::test::peak (out, quiet.getNumSamples()), silent) << "channel " << ch;
+        EXPECT_LT (std::abs (mean (out, quiet.getNumSamples())), noOffset) << "channel " << ch;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings, EffectsChainTail, testing::Values (
+    TailCase { "Room75Shimmer75",                  48000.0, 0.75f, 0.75f, 0.4f },
+    TailCase { "Room75Shimmer100",                 48000.0, 0.75f, 1.0f,  0.4f },
+    TailCase { "Room90Shimmer60",                  48000.0, 0.9f,  0.6f,  0.4f },
+    TailCase { "Room100Shimmer30",                 48000.0, 1.0f,  0.3f,  0.4f },
+    TailCase { "Room0Shimmer0",                    48000.0, 0.0f,  0.0f,  0.4f },
+    TailCase { "Room0Shimmer100",                  48000.0, 0.0f,  1.0f,  0.4f },
+    TailCase { "Room100Shimmer0",                  48000.0, 1.0f,  0.0f,  0.4f },
+    TailCase { "Room100Shimmer100",                48000.0, 1.0f,  1.0f,  0.4f },
+    TailCase { "Room100Shimmer100Undamped",        48000.0, 1.0f,  1.0f,  0.0f },
+    TailCase { "Room100Shimmer100FullyDamped",     48000.0, 1.0f,  1.0f,  1.0f },
+    TailCase { "Room100Shimmer100UndampedAt44k1",  44100.0, 1.0f,  1.0f,  0.0f },
+    TailCase { "Room100Shimmer100UndampedAt96k",   96000.0, 1.0f,  1.0f,  0.0f },
+    TailCase { "Room100Shimmer100UndampedAt8k",    8000.0,  1.0f,  1.0f,  0.0f }),
+    [] (const auto& row) { return std::string (row.param.name); });
 
 } // namespace

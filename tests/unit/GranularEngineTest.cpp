@@ -1178,6 +1178,199 @@ TEST (GranularEnginePitch, OverlappingDroneGrainsKeepTheSamplePitch)
 }
 
 //==============================================================================
+// The random draws of each grain, measured over many grains of a seeded engine.
+
+/** What one grain drew at its start, read back from its slot. */
+struct GrainRecord
+{
+    juce::int64 start = 0;      // output sample at which it began
+    double centre = 0.0;        // the middle of its stretch, 0..1 of the sample
+    double pan = 0.0;           // -1 left .. 1 right
+    double semitones = 0.0;     // its transposition
+    bool reversed = false;
+};
+
+/** Plays the drone over a sample for `seconds` and records every grain once, in the
+    order they start. Grains last longer than a block, so each is seen in the block
+    that starts it, with its age telling where. */
+std::vector<GrainRecord> recordGrains (Params params, double seconds)
+{
+    GranularEngine e;
+    e.prepare (kRate, kBlock);
+    e.setRandomSeed (kSeed);
+    const auto sample = makeConstant (1.0f, 4 * (int) kRate);
+    e.sample = sample.get();
+
+    params.mode = 0;
+    params.sizeMs = 20.0f;      // 960 samples
+    params.attackMs = 1.0f;
+
+    Player player (e);
+    std::vector<GrainRecord> grains;
+    const auto last = (double) (sample->buffer.getNumSamples() - 1);
+
+    for (int b = 0; b < (int) (seconds * kRate / kBlock); ++b)
+    {
+        player.run (params, 1);
+
+        for (int i = 0; i < GranularEngine::kNumGrains; ++i)
+        {
+            const auto& g = e.getGrain (i);
+
+            if (! g.active || g.age > kBlock)
+                continue;
+
+            const auto origin = g.readPos - g.age * g.increment;
+            GrainRecord record;
+            record.start = (juce::int64) (b + 1) * kBlock - g.age;
+            record.centre = (origin + 0.5 * g.length * g.increment) / last;
+            record.pan = std::atan2 ((double) g.gainR, (double) g.gainL) * 4.0 / juce::MathConstants<double>::pi - 1.0;
+            record.semitones = 12.0 * std::log2 (std::abs (g.increment));
+            record.reversed = g.increment < 0.0;
+            grains.push_back (record);
+        }
+    }
+
+    std::sort (grains.begin(), grains.end(), [] (const auto& a, const auto& b) { return a.start < b.start; });
+    return grains;
+}
+
+struct DrawCase
+{
+    const char* name;
+    std::function<void (Params&)> set;
+    std::function<double (const GrainRecord&)> measure;
+    double lo, hi;      // the range the draws spread evenly over
+};
+
+class GranularEngineDraws : public testing::TestWithParam<DrawCase> {};
+
+TEST_P (GranularEngineDraws, SpreadEvenlyOverTheirRange)
+{
+    const auto& c = GetParam();
+    Params params;
+    params.density = 100.0f;
+    params.spray = 0.0f;
+    params.panSpread = 0.0f;
+    params.pitchRand = 0.0f;
+    params.position = 0.5f;
+    c.set (params);
+
+    const auto grains = recordGrains (params, 6.0);
+    ASSERT_GT (grains.size(), 500u);
+
+    const auto width = c.hi - c.lo;
+    std::vector<double> values;
+
+    for (const auto& g : grains)
+        values.push_back (c.measure (g));
+
+    for (const auto v : values)
+    {
+        ASSERT_GE (v, c.lo - 1.0e-4 - 0.01 * width);
+        ASSERT_LE (v, c.hi + 1.0e-4 + 0.01 * width);
+    }
+
+    if (width <= 0.0)
+        return;
+
+    // Uniform: centred, with the spread of an even distribution, every quarter well used.
+    double sum = 0.0, squares = 0.0;
+    std::array<int, 4> quarters {};
+
+    for (const auto v : values)
+    {
+        sum += v;
+        squares += v * v;
+        ++quarters[(size_t) juce::jlimit (0, 3, (int) ((v - c.lo) / width * 4.0))];
+    }
+
+    const auto n = (double) values.size();
+    const auto mean = sum / n;
+    const auto deviation = std::sqrt (squares / n - mean * mean);
+
+    EXPECT_NEAR (mean, 0.5 * (c.lo + c.hi), 0.05 * width);
+    EXPECT_NEAR (deviation, width / std::sqrt (12.0), 0.08 * width / std::sqrt (12.0));
+
+    for (const auto count : quarters)
+        EXPECT_GT (count, 0.18 * n);
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings, GranularEngineDraws, testing::Values (
+    DrawCase { "NoSpray",          [] (Params&)   {},                    [] (const GrainRecord& g) { return g.centre; },    0.5,   0.5 },
+    DrawCase { "Spray30",          [] (Params& p) { p.spray = 0.3f; },   [] (const GrainRecord& g) { return g.centre; },    0.35,  0.65 },
+    DrawCase { "Spray80",          [] (Params& p) { p.spray = 0.8f; },   [] (const GrainRecord& g) { return g.centre; },    0.1,   0.9 },
+    DrawCase { "SprayAround20",    [] (Params& p) { p.spray = 0.4f; p.position = 0.2f; },
+                                                                         [] (const GrainRecord& g) { return g.centre; },    0.0,   0.4 },
+    DrawCase { "NoPanSpread",      [] (Params& p) { p.pan = -0.3f; },    [] (const GrainRecord& g) { return g.pan; },      -0.3,  -0.3 },
+    DrawCase { "PanSpread40",      [] (Params& p) { p.panSpread = 0.4f; },
+                                                                         [] (const GrainRecord& g) { return g.pan; },      -0.4,   0.4 },
+    DrawCase { "PanSpread100",     [] (Params& p) { p.panSpread = 1.0f; },
+                                                                         [] (const GrainRecord& g) { return g.pan; },      -1.0,   1.0 },
+    DrawCase { "PanSpreadAround30", [] (Params& p) { p.panSpread = 0.5f; p.pan = 0.3f; },
+                                                                         [] (const GrainRecord& g) { return g.pan; },      -0.2,   0.8 },
+    DrawCase { "NoPitchRandom",    [] (Params& p) { p.pitch = 2.0f; },   [] (const GrainRecord& g) { return g.semitones; }, 2.0,   2.0 },
+    DrawCase { "PitchRandom3",     [] (Params& p) { p.pitchRand = 3.0f; },
+                                                                         [] (const GrainRecord& g) { return g.semitones; }, -3.0,  3.0 },
+    DrawCase { "PitchRandom12Around5", [] (Params& p) { p.pitchRand = 12.0f; p.pitch = 5.0f; },
+                                                                         [] (const GrainRecord& g) { return g.semitones; }, -7.0, 17.0 }),
+    [] (const auto& row) { return std::string (row.param.name); });
+
+TEST (GranularEngineDraws, ReverseIsTheShareOfReversedGrains)
+{
+    for (const auto reverse : { 0.0f, 0.1f, 0.3f, 0.5f, 0.7f, 1.0f })
+    {
+        Params params;
+        params.density = 100.0f;
+        params.reverse = reverse;
+        const auto grains = recordGrains (params, 6.0);
+        ASSERT_GT (grains.size(), 500u);
+
+        const auto reversed = std::count_if (grains.begin(), grains.end(), [] (const GrainRecord& g) { return g.reversed; });
+        EXPECT_NEAR ((double) reversed / (double) grains.size(), reverse, 0.05) << "reverse " << reverse;
+    }
+}
+
+TEST (GranularEngineDraws, GrainIntervalsSpreadTwentyPercentEitherWay)
+{
+    for (const auto density : { 100.0f, 37.0f })
+    {
+        SCOPED_TRACE (density);
+        Params params;
+        params.density = density;
+        const auto grains = recordGrains (params, 12.0);
+        ASSERT_GT (grains.size(), 400u);
+
+        // Each grain starts at the whole sample its interval reaches, so an interval
+        // may be a sample shorter or longer than drawn.
+        const auto interval = kRate / density;
+        std::vector<double> intervals;
+
+        for (size_t i = 1; i < grains.size(); ++i)
+            intervals.push_back ((double) (grains[i].start - grains[i - 1].start));
+
+        const auto [shortest, longest] = std::minmax_element (intervals.begin(), intervals.end());
+        EXPECT_GE (*shortest, 0.8 * interval - 1.0);
+        EXPECT_LE (*longest, 1.2 * interval + 1.0);
+        EXPECT_LT (*shortest, 0.82 * interval);
+        EXPECT_GT (*longest, 1.18 * interval);
+
+        double sum = 0.0, squares = 0.0;
+
+        for (const auto v : intervals)
+        {
+            sum += v;
+            squares += v * v;
+        }
+
+        const auto n = (double) intervals.size();
+        const auto mean = sum / n;
+        EXPECT_NEAR (mean, interval, 0.02 * interval);
+        EXPECT_NEAR (std::sqrt (squares / n - mean * mean), 0.4 * interval / std::sqrt (12.0), 0.1 * 0.4 * interval / std::sqrt (12.0));
+    }
+}
+
+//==============================================================================
 TEST_F (GranularEngineTest, SineThroughTheDroneStaysWithinItsOverlapBound)
 {
     struct Case { float density, sizeMs, gain; };

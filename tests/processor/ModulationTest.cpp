@@ -229,6 +229,53 @@ TEST_F (Modulation, FullDepthsWithFullActivity)
     EXPECT_NEAR (processor.makeGrainParams().sizeMs, 15.0f, 0.001f);
 }
 
+TEST_F (Modulation, ColourDominanceDrivesTheSends)
+{
+    // A colour counts only as far as it stands above the other two: grey and white move
+    // nothing, and a colour mixed with the others moves its send by what stands out.
+    struct Case { const char* name; float red, green, blue; float delayMix, reverbMix; };
+
+    const Case cases[] {
+        { "grey",           0.5f, 0.5f, 0.5f, 0.2f,  0.25f },
+        { "white",          1.0f, 1.0f, 1.0f, 0.2f,  0.25f },
+        { "pure red",       1.0f, 0.0f, 0.0f, 0.7f,  0.25f },
+        { "pure blue",      0.0f, 0.0f, 1.0f, 0.2f,  0.75f },
+        { "reddish",        0.7f, 0.5f, 0.2f, 0.55f, 0.25f },
+        { "bluish",         0.4f, 0.3f, 0.6f, 0.2f,  0.5f },
+        { "magenta",        1.0f, 0.0f, 1.0f, 0.7f,  0.75f },
+        { "blue over cyan", 0.0f, 0.7f, 0.8f, 0.2f,  0.7f },
+    };
+
+    set ("mod_bar", 0.0f);
+    set ("mod_delay", 0.5f);
+    set ("mod_reverb", 0.5f);
+
+    for (const auto& c : cases)
+    {
+        processor.prepareToPlay (kRate, kBlock);    // the next block takes the source as it is
+        processor.updateModulation (withBar (0, features ({ { vd::kRed, c.red }, { vd::kGreen, c.green },
+                                                            { vd::kBlue, c.blue } })), kBlock);
+        const auto fx = processor.makeFxParams();
+        EXPECT_NEAR (fx.delayMix, c.delayMix, 1.0e-6f) << c.name;
+        EXPECT_NEAR (fx.reverbMix, c.reverbMix, 1.0e-6f) << c.name;
+    }
+}
+
+TEST_F (Modulation, FilterSwitchAndTypeComeFromTheirParameters)
+{
+    struct Case { float on, type; bool filterOn; int filterType; };
+
+    for (const auto& c : { Case { 1.0f, 0.0f, true, 0 }, Case { 0.0f, 0.0f, false, 0 },
+                           Case { 1.0f, 1.0f, true, 1 }, Case { 0.0f, 2.0f, false, 2 } })
+    {
+        set ("flt_on", c.on);
+        set ("flt_type", c.type);
+        const auto fx = processor.makeFxParams();
+        EXPECT_EQ (fx.filterOn, c.filterOn) << c.on << ", " << c.type;
+        EXPECT_EQ (fx.filterType, c.filterType) << c.on << ", " << c.type;
+    }
+}
+
 TEST_F (Modulation, GainsAreNeverSilencedAtTheirLowestSetting)
 {
     set ("gr_gain", -48.0f);

@@ -160,19 +160,31 @@ TEST_F (ProcessorFiles, PeaksCoverShortSamples)
 
 TEST_F (ProcessorFiles, PeaksAreTheLargestMagnitudeOfEachBin)
 {
-    const auto file = tone ("tone-peaks.wav", "-c:a pcm_s16le", 1.0, 2);
+    // A 440 Hz sine on the left and a 150 Hz one on the right: bin by bin, either side
+    // may hold the peak.
+    const auto file = makeFixture ("tone-peaks-two-sines.wav",
+                                   "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 "
+                                   "-f lavfi -i sine=frequency=150:sample_rate=44100:duration=1 "
+                                   "-filter_complex amerge=inputs=2 -c:a pcm_s16le");
     ASSERT_TRUE (load (file)) << error;
 
     const auto& loaded = processor.pendingSample.load()->buffer;
+    ASSERT_EQ (loaded.getNumChannels(), 2);
     const auto n = loaded.getNumSamples();
+    int louder[2] {};
 
-    for (const int f : { 0, 1, 1199, 2399 })
+    for (int f = 0; f < 2400; ++f)
     {
         const auto start = (int) ((juce::int64) f * n / 2400);
         const auto end = (int) ((juce::int64) (f + 1) * n / 2400);
-        const auto expected = std::max (loaded.getMagnitude (0, start, end - start), loaded.getMagnitude (1, start, end - start));
-        EXPECT_FLOAT_EQ (processor.waveformPeaks[(size_t) f], expected) << f;
+        const auto left = loaded.getMagnitude (0, start, end - start);
+        const auto right = loaded.getMagnitude (1, start, end - start);
+        ++louder[right > left ? 1 : 0];
+        ASSERT_FLOAT_EQ (processor.waveformPeaks[(size_t) f], std::max (left, right)) << f;
     }
+
+    EXPECT_GT (louder[0], 200);
+    EXPECT_GT (louder[1], 200);
 }
 
 //==============================================================================

@@ -71,6 +71,9 @@ protected:
 
             ++elapsedBlocks;
 
+            for (const auto metadata : host)
+                outputNoteOns += metadata.getMessage().isNoteOn() ? 1 : 0;
+
             for (int c = 0; c < buffer.getNumChannels(); ++c)
             {
                 EXPECT_TRUE (vd::test::allFinite (buffer.getReadPointer (c), kBlock));
@@ -107,7 +110,36 @@ protected:
     juce::MidiBuffer host;
     int elapsedBlocks = 0;
     size_t allocations = 0, frees = 0, locks = 0;   // on the audio thread, over every block run
+    int outputNoteOns = 0;                          // on the MIDI output, over every block run
 };
+
+/** The left output of a processor of its own, seeded like the fixture's and playing the
+    sine sample, set up by `configure`, over `blocks` blocks without a play head. */
+std::vector<float> renderOnItsOwn (const std::function<void (VandrelProcessor&)>& configure, int blocks)
+{
+    VandrelProcessor processor;
+    processor.setRateAndBufferSizeDetails (kRate, kBlock);
+    processor.prepareToPlay (kRate, kBlock);
+    processor.granular.setRandomSeed (1234);
+
+    juce::String error;
+    EXPECT_TRUE (processor.loadSample (sineSample(), error)) << error;
+    configure (processor);
+
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer midi;
+    std::vector<float> left;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        buffer.clear();
+        midi.clear();
+        processor.processBlock (buffer, midi);
+        left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + kBlock);
+    }
+
+    return left;
+}
 
 //==============================================================================
 TEST_F (ProcessorSound, HostNotesPlayTheSample)
@@ -162,6 +194,73 @@ TEST_F (ProcessorSound, GrainMidiHoldsTheHostsEventsFirst)
 
     ASSERT_EQ (processor.grainMidi.getNumEvents(), 1);
     EXPECT_EQ ((*processor.grainMidi.begin()).samplePosition, 40);
+}
+
+TEST_F (ProcessorSound, EffectsRunInEveryBlock)
+{
+    // A plain delay of 4000 samples ("1/16T" at 120 bpm) at full mix: in every block the
+    // output is the grains plus the grains of 4000 samples before. A twin processor with
+    // the delay off gives the grains alone.
+    const auto setUp = [] (bool delayOn)
+    {
+        return [delayOn] (VandrelProcessor& p)
+        {
+            for (const auto& [id, value] : { std::pair { "flt_on", 0.0f }, { "rev_on", 0.0f }, { "dly_div", 8.0f },
+                                             { "dly_feedback", 0.0f }, { "dly_mix", 1.0f }, { "dly_pingpong", 0.0f } })
+                vd::test::setParameter (p.apvts, id, value);
+
+            vd::test::setParameter (p.apvts, "dly_on", delayOn ? 1.0f : 0.0f);
+        };
+    };
+
+    constexpr int delay = 4000;
+    const auto grains = renderOnItsOwn (setUp (false), 40);
+    const auto echoed = renderOnItsOwn (setUp (true), 40);
+    ASSERT_GT (peak (grains.data(), (int) grains.size()), 0.01f);
+
+    for (size_t i = 0; i < grains.size(); ++i)
+    {
+        const auto echo = i >= (size_t) delay ? grains[i - (size_t) delay] : 0.0f;
+        ASSERT_NEAR (echoed[i] - grains[i], echo, 1.0e-5f) << "block " << i / kBlock << ", sample " << i % kBlock;
+    }
+}
+
+TEST_F (ProcessorSound, FilterSwitchAndTypeReachTheChain)
+{
+    // Grains of a 220 Hz sine, their level against the same grains unfiltered.
+    struct Case { const char* name; float on, type, cutoff; float lowest, highest; };
+
+    const Case cases[] {
+        { "low-pass at 20 Hz",          1.0f, 0.0f, 20.0f,    0.0f, 0.05f },
+        { "high-pass at 20 Hz",         1.0f, 1.0f, 20.0f,    0.9f, 1.1f },
+        { "high-pass at 20 kHz",        1.0f, 1.0f, 20000.0f, 0.0f, 0.05f },
+        { "band-pass at 220 Hz",        1.0f, 2.0f, 220.0f,   0.5f, 1.0f },
+        { "band-pass at 5 kHz",         1.0f, 2.0f, 5000.0f,  0.0f, 0.1f },
+        { "off, low-pass at 20 Hz",     0.0f, 0.0f, 20.0f,    1.0f, 1.0f },
+    };
+
+    const auto levelWith = [] (float on, float type, float cutoff)
+    {
+        const auto left = renderOnItsOwn ([=] (VandrelProcessor& p)
+        {
+            for (const auto& [id, value] : { std::pair { "dly_on", 0.0f }, { "rev_on", 0.0f }, { "flt_on", on },
+                                             { "flt_type", type }, { "flt_cutoff", cutoff } })
+                vd::test::setParameter (p.apvts, id, value);
+        }, 60);
+
+        // After the cutoff's glide from where the chain was prepared.
+        return vd::test::rms (left.data() + 10 * kBlock, (int) left.size() - 10 * kBlock);
+    };
+
+    const auto unfiltered = levelWith (0.0f, 0.0f, 6000.0f);
+    ASSERT_GT (unfiltered, 0.01);
+
+    for (const auto& c : cases)
+    {
+        const auto ratio = levelWith (c.on, c.type, c.cutoff) / unfiltered;
+        EXPECT_GE (ratio, c.lowest) << c.name;
+        EXPECT_LE (ratio, c.highest) << c.name;
+    }
 }
 
 TEST_F (ProcessorSound, OutputGainScalesTheWholeBlock)
@@ -258,16 +357,68 @@ TEST_F (ProcessorSound, DisplayValuesFollowTheBlock)
 //==============================================================================
 // The whole instrument, as a host runs it: a sample, a video scanned by the analyser
 // and decoder threads, and blocks paced in real time.
-TEST_F (ProcessorSound, VideoNotesPlayTheSample)
+class ProcessorSoundVideoNotes : public ProcessorSound, public ::testing::WithParamInterface<bool> {};
+
+TEST_P (ProcessorSoundVideoNotes, PlayTheSampleOnlyWhenFollowed)
 {
+    const auto follow = GetParam();
     loadSine();
     set ("gr_mode", 1.0f);    // notes only, so any sound comes from a note
+    set ("gr_follow", follow ? 1.0f : 0.0f);
     juce::String error;
     ASSERT_TRUE (processor.loadVideo (vd::test::smallVideo(), error)) << error;
 
     const auto loudest = runInRealTime (2.0);
-    EXPECT_GT (loudest, 0.01f) << "the scan bar's notes played grains";
-    EXPECT_LT (loudest, 1.0f);
+    EXPECT_GT (outputNoteOns, 0) << "the scan bar played notes on the MIDI output";
+
+    if (follow)
+    {
+        EXPECT_GT (loudest, 0.01f) << "the scan bar's notes played grains";
+        EXPECT_LT (loudest, 1.0f);
+    }
+    else
+    {
+        EXPECT_EQ (loudest, 0.0f) << "the scan bar's notes reached the grains";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (PlayVideoNotes, ProcessorSoundVideoNotes, ::testing::Bool(),
+                          [] (const auto& row) { return row.param ? "On" : "Off"; });
+
+TEST_F (ProcessorSound, AtOnePositionTheHostsEventsReachTheGrainsBeforeTheVideos)
+{
+    // The video's controller messages all come at the start of a block; so does a host
+    // note on a channel the video never uses.
+    constexpr int hostChannel = 16;
+    loadSine();
+    juce::String error;
+    ASSERT_TRUE (processor.loadVideo (vd::test::smallVideo(), error)) << error;
+
+    auto sharedPositions = 0;
+
+    const auto done = vd::test::runInRealTime (kBlock * 1000.0 / kRate, [&] (int64_t)
+    {
+        run (1, [this] (int) { host.addEvent (juce::MidiMessage::noteOn (hostChannel, 50, 0.5f), 0); });
+
+        std::vector<int> channelsAtZero;
+
+        for (const auto metadata : processor.grainMidi)
+            if (metadata.samplePosition == 0)
+                channelsAtZero.push_back (metadata.getMessage().getChannel());
+
+        EXPECT_FALSE (channelsAtZero.empty());
+
+        if (channelsAtZero.size() > 1)
+        {
+            ++sharedPositions;
+            EXPECT_EQ (channelsAtZero.front(), hostChannel);
+            EXPECT_EQ (std::count (channelsAtZero.begin(), channelsAtZero.end(), hostChannel), 1);
+        }
+
+        return sharedPositions >= 3;
+    }, 20000);
+
+    EXPECT_TRUE (done) << "the video sent nothing at the start of a block";
 }
 
 } // namespace

@@ -827,6 +827,8 @@ struct TailCase
     float roomSize, shimmer, damping;
 };
 
+void PrintTo (const TailCase& c, std::ostream* os)    { *os << c.name; }
+
 class EffectsChainTail : public testing::TestWithParam<TailCase> {};
 
 TEST_P (EffectsChainTail, DiesAwayWithoutDcAfterABurstOfNoise)

@@ -1243,6 +1243,8 @@ struct DrawCase
     double lo, hi;      // the range the draws spread evenly over
 };
 
+void PrintTo (const DrawCase& c, std::ostream* os)    { *os << c.name; }
+
 class GranularEngineDraws : public testing::TestWithParam<DrawCase> {};
 
 TEST_P (GranularEngineDraws, SpreadEvenlyOverTheirRange)

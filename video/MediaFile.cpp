@@ -2,6 +2,7 @@
 
 #include "video/FFmpeg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -115,6 +116,33 @@ double MediaFile::getDuration() const
         return std::numeric_limits<double>::quiet_NaN();
 
     return (double) context->duration / AV_TIME_BASE;
+}
+
+double MediaFile::getEndTime() const
+{
+    if (context == nullptr)
+        return std::numeric_limits<double>::quiet_NaN();
+
+    auto end = -std::numeric_limits<double>::infinity();
+
+    for (unsigned int i = 0; i < context->nb_streams; ++i)
+    {
+        const auto& stream = *context->streams[i];
+        const auto type = stream.codecpar->codec_type;
+
+        if ((type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) || (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0
+            || stream.start_time == AV_NOPTS_VALUE || stream.duration == AV_NOPTS_VALUE || stream.duration <= 0)
+            continue;
+
+        end = std::max (end, ((double) stream.start_time + (double) stream.duration) * av_q2d (stream.time_base));
+    }
+
+    if (std::isfinite (end))
+        return end;
+
+    // Without lengths of its streams the file's length comes from its header, which
+    // counts from the clock's zero (as Matroska's does), not from the first timestamp.
+    return getDuration();
 }
 
 juce::String MediaFile::describeError (int errorCode)

@@ -49,6 +49,10 @@ public:
     /** Duration of the whole file in seconds; NaN when the file does not say. */
     double getDuration() const;
 
+    /** When the file's last sound or picture ends, in seconds on the file's own clock
+        (which need not start at 0); NaN when the file does not say. */
+    double getEndTime() const;
+
     AVFormatContext* getContext() const noexcept      { return context; }
 
     /** Called by blocking reads; returning true abandons them. */

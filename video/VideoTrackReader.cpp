@@ -2,6 +2,7 @@
 
 #include "video/FFmpeg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +13,10 @@ namespace
 {
     // Times closer than this are taken as equal (a microsecond, far below any frame).
     constexpr double kTimeTolerance = 0.000001;
+
+    // A seek this far before the first picture finds the track's start: the decoding
+    // times of the first packets lie before the first picture by far less.
+    constexpr double kBeforeStart = 10.0;
 
     const int32_t* findDisplayMatrix (const AVStream& stream)
     {
@@ -32,6 +37,19 @@ namespace
 
         return reinterpret_cast<const int32_t*> (data);
        #endif
+    }
+
+    /** The timestamp of the track's first picture, in its time base: the track's start,
+        else the file's, else 0. */
+    int64_t findFirstTimestamp (const AVStream& stream, const AVFormatContext& file)
+    {
+        if (stream.start_time != AV_NOPTS_VALUE)
+            return stream.start_time;
+
+        if (file.start_time != AV_NOPTS_VALUE)
+            return av_rescale_q (file.start_time, AV_TIME_BASE_Q, stream.time_base);
+
+        return 0;
     }
 
     double frameDurationTicks (const AVFrame& frame)
@@ -70,6 +88,7 @@ VideoTrackReader::Opened VideoTrackReader::open (const juce::File& file, int& er
         return Opened::noVideoTrack;
 
     media.readOnly (*stream);
+    firstTimestamp = findFirstTimestamp (*stream, *media.getContext());
     return Opened::yes;
 }
 
@@ -81,7 +100,7 @@ void VideoTrackReader::setAbortCheck (std::function<bool()> check)
 
 double VideoTrackReader::getDuration() const
 {
-    return media.getDuration();
+    return media.getEndTime() - (double) firstTimestamp * av_q2d (stream->time_base);
 }
 
 double VideoTrackReader::getNominalFrameRate() const
@@ -162,15 +181,38 @@ bool VideoTrackReader::startReading (double time, double frameDuration)
         return false;
 
     dropping = true;
-    checkingSeek = seekTime > 0.0;
+    checkingSeek = true;
     reading = true;
     return true;
 }
 
+bool VideoTrackReader::seekFurtherBack()
+{
+    // Each step goes back at least a second and twice as far as the last. A step past
+    // the first picture goes to the start of the track, after which nothing is checked.
+    seekTime -= std::max (1.0, 2.0 * (startTime - seekTime));
+
+    if (seekTime < 0.0)
+        seekTime = -kBeforeStart;
+
+    avcodec_flush_buffers (codec);
+    hasPicture = false;
+    draining = false;
+    checkingSeek = seekTime >= 0.0;
+
+    if (seekTo (seekTime))
+        return true;
+
+    reading = false;
+    return false;
+}
+
 bool VideoTrackReader::seekTo (double seconds)
 {
-    const auto ticks = seconds / av_q2d (stream->time_base);
-    const auto target = (int64_t) std::floor (std::min (ticks, (double) std::numeric_limits<int64_t>::max() / 2));
+    // In doubles: a damaged file's timestamps may lie anywhere in the 64-bit range.
+    const auto limit = (double) std::numeric_limits<int64_t>::max() / 2;
+    const auto ticks = std::floor ((double) firstTimestamp + seconds / av_q2d (stream->time_base));
+    const auto target = (int64_t) std::clamp (ticks, -limit, limit);
 
     // Backward: the keyframe at or before the target, so decoding can start there.
     if (av_seek_frame (media.getContext(), stream->index, target, AVSEEK_FLAG_BACKWARD) >= 0)
@@ -178,7 +220,9 @@ bool VideoTrackReader::seekTo (double seconds)
 
     // Some files cannot be positioned by time; from their first packet every time can
     // still be reached by reading forward.
-    if (avformat_seek_file (media.getContext(), -1, std::numeric_limits<int64_t>::min(), 0, 0, 0) >= 0)
+    const auto fileStart = media.getContext()->start_time != AV_NOPTS_VALUE ? media.getContext()->start_time : 0;
+
+    if (avformat_seek_file (media.getContext(), -1, std::numeric_limits<int64_t>::min(), fileStart, fileStart, 0) >= 0)
         return true;
 
     return ! anythingRead;
@@ -218,6 +262,16 @@ const VideoPicture* VideoTrackReader::readNext()
                     return &picture;
                 }
 
+                // Nothing decodable followed the position the seek found (a transport
+                // stream is positioned by packet times, not at keyframes).
+                if (checkingSeek && ! hasPicture)
+                {
+                    if (! seekFurtherBack())
+                        return nullptr;
+
+                    continue;
+                }
+
                 return nullptr;
             }
 
@@ -231,22 +285,14 @@ const VideoPicture* VideoTrackReader::readNext()
         {
             checkingSeek = false;
 
-            // The demuxer picks keyframes by decoding time, so the first picture can lie
-            // after the start time; start again from a keyframe further back.
-            if (std::isfinite (picture.pts) && picture.pts > startTime + kTimeTolerance && seekTime > 0.0)
+            // The demuxer may pick keyframes by decoding time, or position by packet times
+            // without regard to keyframes, so the first picture can lie after the start
+            // time; start again from further back.
+            if (std::isfinite (picture.pts) && picture.pts > startTime + kTimeTolerance)
             {
-                seekTime = std::max (0.0, seekTime - std::max (1.0, 2.0 * (startTime - seekTime)));
-                avcodec_flush_buffers (codec);
-                hasPicture = false;
-                draining = false;
-
-                if (! seekTo (seekTime))
-                {
-                    reading = false;
+                if (! seekFurtherBack())
                     return nullptr;
-                }
 
-                checkingSeek = seekTime > 0.0;
                 continue;
             }
         }
@@ -280,7 +326,8 @@ bool VideoTrackReader::receivePicture()
     picture.frame = current;
     picture.width = current->width;
     picture.height = current->height;
-    picture.pts = timestamp == AV_NOPTS_VALUE ? std::numeric_limits<double>::quiet_NaN() : (double) timestamp * timeBase;
+    picture.pts = timestamp == AV_NOPTS_VALUE ? std::numeric_limits<double>::quiet_NaN()
+                                              : ((double) timestamp - (double) firstTimestamp) * timeBase;
     picture.duration = ticks > 0 ? ticks * timeBase : 0.0;
     hasPicture = true;
     return true;

@@ -2,6 +2,7 @@
 
 #include "video/MediaFile.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -23,7 +24,9 @@ struct VideoPicture
 };
 
 /** The first video track of a file, read through FFmpeg: its properties, and its
-    pictures decoded in presentation order from any start time on. */
+    pictures decoded in presentation order from any start time on. Times are measured
+    from the track's first picture, whatever timestamp the file gave it: a transport
+    stream's clock, say, starts well above 0. */
 class VideoTrackReader
 {
 public:
@@ -45,7 +48,8 @@ public:
     /** Called while reading; returning true abandons a read (a thread asked to stop). */
     void setAbortCheck (std::function<bool()> check);
 
-    /** Duration of the file in seconds; NaN when unknown. */
+    /** Duration of the file from the track's first picture to the end of its last
+        picture or sound, in seconds; NaN when unknown. */
     double getDuration() const;
 
     /** Nominal frame rate of the track; 0 when the file gives none. */
@@ -80,6 +84,7 @@ public:
 private:
     bool openCodec();
     bool seekTo (double seconds);
+    bool seekFurtherBack();
     bool receivePicture();
     bool feedDecoder();
 
@@ -90,6 +95,7 @@ private:
     AVFrame* current = nullptr;
     AVFrame* incoming = nullptr;
     std::function<bool()> abortCheck;
+    int64_t firstTimestamp = 0;  // the track's first picture, in the track's time base
 
     VideoPicture picture;
     bool hasPicture = false;

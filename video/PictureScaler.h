@@ -28,10 +28,16 @@ public:
     static constexpr int kRowPadding = 16;
 
 private:
+    bool prepareContext (const AVFrame& picture, int width, int height);
+    void applyColourDetails (const AVFrame& picture);
+
+    // A context serves one source size, format, colour matrix and range and one
+    // destination size. FFmpeg makes every context with its default matrix (BT.601), so
+    // the picture's own are set on each context made here, right after making it.
+    // (Comparing context addresses cannot tell: a new one may reuse the old address.)
     SwsContext* context = nullptr;
-    SwsContext* configured = nullptr;
-    int configuredColourSpace = -1;
-    int configuredRange = -1;
+    int sourceWidth = 0, sourceHeight = 0, sourceFormat = -1, colourSpace = -1, colourRange = -1;
+    int destinationWidth = 0, destinationHeight = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PictureScaler)
 };

@@ -109,10 +109,12 @@ bool VideoDecoder::open (const juce::File& newFile, juce::String& error)
     impl->frameDuration = 1.0 / fps;
     impl->converter.setRotation (rotation);
 
+    readerRestarts = 0;
+
     if (! impl->startReader (0.0))
     {
         impl->release();
-        error = "AVFoundation could not decode this video.";
+        error = "FFmpeg could not decode this video.";
         return false;
     }
 
@@ -232,6 +234,8 @@ void VideoDecoder::run()
 
         if (impl->ended || ! impl->track->isReading() || following::isJump (t, impl->frameEnd))
         {
+            readerRestarts.fetch_add (1, std::memory_order_relaxed);
+
             if (! impl->startReader (t))
             {
                 wait (20);

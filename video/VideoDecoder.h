@@ -49,6 +49,10 @@ public:
     /** The open video's duration in seconds, 0 when closed. */
     std::atomic<double> duration { 0.0 };
 
+    /** How often the decoder thread has restarted its reader (rather than read on)
+        since the video was opened; the first frame after opening always takes one. */
+    int getReaderRestarts() const noexcept   { return readerRestarts.load (std::memory_order_relaxed); }
+
 private:
     struct Impl;
 
@@ -68,6 +72,8 @@ private:
     std::shared_ptr<VideoFrame> latest;
     std::vector<std::shared_ptr<VideoFrame>> pool;
     uint64_t nextSerial = 1;
+
+    std::atomic<int> readerRestarts { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VideoDecoder)
 };

@@ -1,5 +1,7 @@
 #include "core/PluginProcessor.h"
+#include "support/SetParameter.h"
 #include "support/TestPlayHead.h"
+#include "support/VideoFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,23 @@ TEST (ProcessorAnalysisThreads, AnalyserFollowsTheHostTimeline)
     EXPECT_LE (snapshot.clock, seconds + 0.1);
 
     processor.releaseResources();
+}
+
+//==============================================================================
+// The decoder follows the analyser's clock at normal speed by reading forward from frame
+// to frame; only the first frame after opening needs the reader to start. Restarting on
+// every pass would still show frames, just fewer of them and late.
+TEST (ProcessorAnalysis, FollowingAVideoAtNormalSpeedReadsForward)
+{
+    VandrelProcessor processor;
+    vd::test::setParameter (processor.apvts, "video_loop", 0.0f);   // no wrap back to the start
+
+    juce::String error;
+    ASSERT_TRUE (processor.loadVideo (vd::test::numberedFramesVideo(), error)) << error;
+
+    // Three seconds of the four-second video, free-running (no host reports a time).
+    EXPECT_TRUE (waitForSnapshot (processor, [] (const auto& s) { return s.hasFrame && s.framePts >= 3.0; }));
+    EXPECT_LE (processor.decoder.getReaderRestarts(), 1);
 }
 
 } // namespace

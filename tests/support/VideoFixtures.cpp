@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace vd::test
 {
 
@@ -119,6 +121,21 @@ juce::File numberedFramesVideoWithoutEditList()
     return makeFixture ("numbered-no-edit-list.mp4", "-i " + quoted (numberedFramesVideo()) + " -c copy -use_editlist 0");
 }
 
+juce::File numberedFramesTransportStream()
+{
+    return makeFixture ("numbered-transport-stream.mp4", "-i " + quoted (numberedFramesVideo()) + " -c copy -f mpegts");
+}
+
+juce::File numberedFramesVideoStartingAt5s()
+{
+    return makeFixture ("numbered-from-5s.mp4", "-i " + quoted (numberedFramesVideo()) + " -c copy -output_ts_offset 5");
+}
+
+juce::File numberedFramesMatroskaStartingAt5s()
+{
+    return makeFixture ("numbered-matroska-from-5s.mp4", "-i " + quoted (numberedFramesVideo()) + " -c copy -output_ts_offset 5 -f matroska");
+}
+
 juce::File soundOutlastsPictureVideo()
 {
     return makeFixture ("sound-outlasts-picture.mp4", numberedFrames (1) + "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 "
@@ -183,6 +200,56 @@ juce::File soundWithUnknownCodec()
         std::memcpy (static_cast<char*> (bytes.getData()) + entry, "zzzz", 4);
         std::memcpy (static_cast<char*> (bytes.getData()) + descriptor, "free", 4);
     });
+}
+
+juce::File colourPatchesVideo (ColourCoding coding, int width, int height)
+{
+    // One expression per channel picks the quadrant's value.
+    const auto channel = [] (int shift)
+    {
+        const auto value = [shift] (size_t patch) { return juce::String ((kColourPatches[patch] >> shift) & 0xff); };
+        return "'if(lt(X,W/2),if(lt(Y,H/2)," + value (0) + "," + value (2) + "),if(lt(Y,H/2)," + value (1) + "," + value (3) + "))'";
+    };
+
+    const auto full = coding == ColourCoding::bt709Full;
+    const auto matrix = coding == ColourCoding::untagged ? "bt601" : "bt709";
+    const auto range = full ? "pc" : "tv";
+    const auto tags = coding == ColourCoding::untagged ? juce::String()
+                                                       : " -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range " + juce::String (range);
+
+    const auto name = juce::String ("colour-patches-") + (coding == ColourCoding::untagged ? "untagged" : (full ? "709-full" : "709-limited"))
+                    + "-" + juce::String (width) + "x" + juce::String (height) + ".mp4";
+
+    return makeFixture (name, "-f lavfi -i color=c=black:size=" + juce::String (width) + "x" + juce::String (height) + ":rate=30:duration=0.2,"
+                              "format=rgb24,geq=r=" + channel (16) + ":g=" + channel (8) + ":b=" + channel (0)
+                              + ",scale=out_color_matrix=" + matrix + ":out_range=" + range + ",format=yuv420p "
+                              "-c:v libx264 -qp 0" + tags);
+}
+
+double patchMean (const std::vector<uint32_t>& pixels, int width, int height, int quadrant, int shift)
+{
+    const auto left = (quadrant % 2) * width / 2, top = (quadrant / 2) * height / 2;
+    double sum = 0.0;
+    int count = 0;
+
+    for (auto y = top + height / 8; y < top + height * 3 / 8; ++y)
+        for (auto x = left + width / 8; x < left + width * 3 / 8; ++x, ++count)
+            sum += (double) ((pixels[(size_t) (y * width + x)] >> shift) & 0xff);
+
+    return count > 0 ? sum / count : 0.0;
+}
+
+std::vector<uint32_t> ffmpegFirstFrame (const juce::File& video, const juce::String& name, int width, int height,
+                                        const juce::String& scaleOptions)
+{
+    const auto raw = makeFixture (name + ".bgra", "-i " + quoted (video) + " -frames:v 1 -vf scale="
+                                                  + juce::String (width) + ":" + juce::String (height) + scaleOptions
+                                                  + " -f rawvideo -pix_fmt bgra");
+    juce::MemoryBlock bytes;
+    raw.loadFileAsData (bytes);
+    std::vector<uint32_t> pixels (bytes.getSize() / 4);
+    std::memcpy (pixels.data(), bytes.getData(), pixels.size() * 4);
+    return pixels;
 }
 
 uint32_t numberedFrameColour (int frameNumber)

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace vd::test
 {
@@ -48,9 +50,20 @@ juce::File emptySoundtrackVideo();
     Every pixel of frame n has the colour of `numberedFrameColour (n)`. */
 juce::File numberedFramesVideo();
 
-/** numberedFramesVideo stored without an edit list: its pictures start 2 frames (2/30 s)
+/** numberedFramesVideo stored without an edit list: its timestamps start 2 frames (2/30 s)
     late, and the file finds keyframes by decoding time, which runs ahead of presentation. */
 juce::File numberedFramesVideoWithoutEditList();
+
+/** numberedFramesVideo copied into an MPEG transport stream under an ".mp4" name: its
+    clock starts near 1.5 s, and its file gives no frame durations. */
+juce::File numberedFramesTransportStream();
+
+/** numberedFramesVideo stored in an MP4 whose edit list starts the pictures at 5 s. */
+juce::File numberedFramesVideoStartingAt5s();
+
+/** numberedFramesVideo copied into Matroska under an ".mp4" name, its clock starting at
+    5 s; the file states no length for its track, only its own, counted from 0. */
+juce::File numberedFramesMatroskaStartingAt5s();
 
 /** The numbered frames of the first second (30 frames) over 2 s of sound. */
 juce::File soundOutlastsPictureVideo();
@@ -72,6 +85,32 @@ juce::File videoWithUnknownCodec();
 
 /** monoSoundVideo whose sound has a codec no decoder knows. */
 juce::File soundWithUnknownCodec();
+
+/** How a colour fixture's pictures are stored and tagged. */
+enum class ColourCoding
+{
+    bt709Limited,  // BT.709 matrix, limited range (16-235), tagged as such
+    bt709Full,     // BT.709 matrix, full range (0-255), tagged as such
+    untagged       // BT.601 matrix, limited range, without tags (FFmpeg's default reading)
+};
+
+/** A still picture of four flat quadrants in kColourPatches (top left, top right,
+    bottom left, bottom right), 0.2 s at 30 fps, H.264 without loss in 4:2:0. */
+juce::File colourPatchesVideo (ColourCoding coding, int width, int height);
+
+/** The quadrants' colours as 0xRRGGBB. */
+constexpr std::array<uint32_t, 4> kColourPatches { 0xbe3b7d, 0xe6c828, 0x28a0dc, 0x5a5a5a };
+
+/** The mean of one channel (bit 16 red, 8 green, 0 blue) over the middle of one quadrant
+    (0 top left, 1 top right, 2 bottom left, 3 bottom right) of a BGRA picture, away from
+    the edges where chroma is shared between quadrants. */
+double patchMean (const std::vector<uint32_t>& pixels, int width, int height, int quadrant, int shift);
+
+/** The first frame of a file as the ffmpeg command shows it (turned upright by its
+    display matrix), scaled to the given size with further scale options (such as
+    ":in_range=tv"), as BGRA words; made once under `name`. */
+std::vector<uint32_t> ffmpegFirstFrame (const juce::File& video, const juce::String& name, int width, int height,
+                                        const juce::String& scaleOptions = {});
 
 /** The colour (0xAARRGGBB, as VideoFrame stores it) of every pixel of frame n. */
 uint32_t numberedFrameColour (int frameNumber);

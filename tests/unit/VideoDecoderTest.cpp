@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <set>
 #include <thread>
@@ -194,66 +193,92 @@ INSTANTIATE_TEST_SUITE_P (VideoDecoder, VideoDecoderFailures, ::testing::Values 
     FailureCase { "Truncated",    vd::test::truncatedVideo, [] (const juce::File&) { return fixed ("Invalid data found when processing input"); } },
     FailureCase { "NoVideoTrack", vd::test::soundOnlyFile,   [] (const juce::File&) { return fixed ("The file contains no video track."); } },
     FailureCase { "UnknownCodec", vd::test::videoWithUnknownCodec,
-                                  [] (const juce::File&) { return fixed ("AVFoundation could not decode this video."); } }),
+                                  [] (const juce::File&) { return fixed ("FFmpeg could not decode this video."); } }),
     [] (const auto& param) { return std::string (param.param.name); });
 
 //==============================================================================
-TEST (VideoDecoder, RequestedTimeIsClampedIntoTheVideo)
+// The numbered video's 120 frames in containers whose clocks start at 0 and later: video
+// time 0 is always the first picture, frame n shows at n/30 s, and the duration reaches
+// the last picture.
+struct TimelineCase
+{
+    const char* name;
+    std::function<juce::File()> file;
+};
+
+class VideoDecoderTimelines : public ::testing::TestWithParam<TimelineCase> {};
+
+constexpr int kNumberedFrames = 120;
+
+TEST_P (VideoDecoderTimelines, RequestedTimeIsClampedIntoTheVideo)
 {
     VideoDecoder decoder;
     decoder.requestedTime = -2.0;
-    openOrFail (decoder, vd::test::numberedFramesVideo());
+    openOrFail (decoder, GetParam().file());
+    EXPECT_NEAR (decoder.getInfo().duration, kNumberedFrames * kFrameDuration, 0.002);
 
     const auto first = waitForFrameNumber (decoder, 0);
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (shownNumber (*first), 0);
+    EXPECT_NEAR (first->pts, 0.0, 1.0e-3);
 
-    // Beyond the end: the frame at duration - 0.001 s, the last one.
-    decoder.requestedTime = 100.0;
-    const auto last = waitForFrameNumber (decoder, 119);
-    ASSERT_NE (last, nullptr);
-    EXPECT_EQ (shownNumber (*last), 119);
+    // At the duration and beyond it: the frame at duration - 0.001 s, the last one.
+    for (const auto t : { decoder.duration.load(), 100.0 })
+    {
+        decoder.requestedTime = t;
+        const auto last = waitForFrameNumber (decoder, kNumberedFrames - 1);
+        ASSERT_NE (last, nullptr) << t;
+        EXPECT_EQ (shownNumber (*last), kNumberedFrames - 1) << t;
+    }
+
+    decoder.requestedTime = 0.0;
+    const auto again = waitForFrameNumber (decoder, 0);
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (shownNumber (*again), 0);
 }
 
-struct JumpCase
-{
-    const char* name;
-    std::function<juce::File()> file;
-    int firstFrame;  // the frame slot (of 1/30 s) at which the pictures start
-};
-
-class VideoDecoderJumps : public ::testing::TestWithParam<JumpCase> {};
-
-TEST_P (VideoDecoderJumps, PublishedFrameCoversTheRequestedTime)
+TEST_P (VideoDecoderTimelines, EveryFrameShowsAtItsTime)
 {
     VideoDecoder decoder;
     openOrFail (decoder, GetParam().file());
-    const auto firstFrame = GetParam().firstFrame;
+
+    for (int n = 0; n < kNumberedFrames; ++n)
+    {
+        decoder.requestedTime = (n + 0.5) * kFrameDuration;
+        const auto frame = waitForFrameNumber (decoder, n);
+
+        ASSERT_NE (frame, nullptr) << "frame " << n << " never showed";
+        EXPECT_EQ (shownNumber (*frame), n);
+        EXPECT_NEAR (frame->pts, n * kFrameDuration, 1.0e-3);
+    }
+}
+
+TEST_P (VideoDecoderTimelines, PublishedFrameCoversTheRequestedTime)
+{
+    VideoDecoder decoder;
+    openOrFail (decoder, GetParam().file());
 
     // Forward by more and less than a second, backwards, onto and just before keyframes
     // (every 30 frames), and just after a frame starts.
     for (const auto t : { 2.5, 0.2, 3.99, 1.0, 0.999, 2.0, 2.5, 1.5, 0.0, 3.0, 0.51, 0.51 + 0.9, 3.034, 1.04 })
     {
         decoder.requestedTime = t;
-
-        // Before the first picture, the first picture shows.
-        const auto slot = std::max ((int) std::floor (t * 30.0 + 1e-9), firstFrame);
+        const auto slot = (int) std::floor (t * 30.0 + 1e-9);
         const auto frame = waitForFrameNumber (decoder, slot);
 
         ASSERT_NE (frame, nullptr) << "no frame at " << t;
-        EXPECT_EQ (shownNumber (*frame), slot - firstFrame) << t;
-
-        if (slot > firstFrame)
-        {
-            EXPECT_LE (frame->pts, t + 1e-6);
-            EXPECT_LT (t, frame->pts + kFrameDuration);
-        }
+        EXPECT_EQ (shownNumber (*frame), slot) << t;
+        EXPECT_LE (frame->pts, t + 1e-6);
+        EXPECT_LT (t, frame->pts + kFrameDuration);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (VideoDecoder, VideoDecoderJumps, ::testing::Values (
-    JumpCase { "WithEditList",    vd::test::numberedFramesVideo, 0 },
-    JumpCase { "WithoutEditList", vd::test::numberedFramesVideoWithoutEditList, 2 }),
+INSTANTIATE_TEST_SUITE_P (VideoDecoder, VideoDecoderTimelines, ::testing::Values (
+    TimelineCase { "WithEditList",    vd::test::numberedFramesVideo },
+    TimelineCase { "WithoutEditList", vd::test::numberedFramesVideoWithoutEditList },
+    TimelineCase { "TransportStream", vd::test::numberedFramesTransportStream },
+    TimelineCase { "Mp4From5s",       vd::test::numberedFramesVideoStartingAt5s },
+    TimelineCase { "MatroskaFrom5s",  vd::test::numberedFramesMatroskaStartingAt5s }),
     [] (const auto& param) { return std::string (param.param.name); });
 
 TEST (VideoDecoder, FollowsTimeAdvancingIn10MsSteps)
@@ -389,20 +414,6 @@ TEST (VideoDecoder, PoolNeverRewritesHeldFramesAndKeepsAtMostEight)
 }
 
 //==============================================================================
-/** The first frame of a file as the ffmpeg command shows it (turned upright by its
-    display matrix), scaled to the given size, as BGRA words. */
-std::vector<uint32_t> ffmpegFirstFrame (const juce::File& video, const juce::String& name, int width, int height)
-{
-    const auto raw = vd::test::makeFixture (name + ".bgra", "-i \"" + video.getFullPathName() + "\" -frames:v 1 -vf scale="
-                                                            + juce::String (width) + ":" + juce::String (height)
-                                                            + " -f rawvideo -pix_fmt bgra");
-    juce::MemoryBlock bytes;
-    raw.loadFileAsData (bytes);
-    std::vector<uint32_t> pixels (bytes.getSize() / 4);
-    std::memcpy (pixels.data(), bytes.getData(), pixels.size() * 4);
-    return pixels;
-}
-
 /** The largest difference of one channel's mean over any 8 × 8 block of two pictures. */
 double largestBlockDifference (const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, int height)
 {
@@ -444,7 +455,7 @@ TEST_P (VideoDecoderOrientation, MatchesWhatTheFfmpegCommandShows)
     const auto frame = waitForFrameNumber (decoder, 0);
     ASSERT_NE (frame, nullptr);
 
-    const auto reference = ffmpegFirstFrame (file, juce::String ("reference-") + GetParam().name, frame->width, frame->height);
+    const auto reference = vd::test::ffmpegFirstFrame (file, juce::String ("reference-") + GetParam().name, frame->width, frame->height);
     ASSERT_EQ (reference.size(), frame->pixels.size());
     EXPECT_LT (largestBlockDifference (frame->pixels, reference, frame->width, frame->height), 24.0);
 }
@@ -455,6 +466,66 @@ INSTANTIATE_TEST_SUITE_P (VideoDecoder, VideoDecoderOrientation, ::testing::Valu
     OrientationCase { "HalfTurn",          [] { return vd::test::turnedVideo (180); } },
     OrientationCase { "ThreeQuarterTurns", [] { return vd::test::turnedVideo (270); } },
     OrientationCase { "FullHdQuarterTurn", vd::test::fullHdQuarterTurnVideo }),
+    [] (const auto& param) { return std::string (param.param.name); });
+
+//==============================================================================
+// Pictures are converted with the colour matrix and range their file is tagged with,
+// also when the video before had another size (and so another scaling context) with
+// the same tags, or other tags.
+struct ColourCase
+{
+    const char* name;
+    vd::test::ColourCoding coding;
+    const char* scaleOptions;  // how the ffmpeg command is told to read the same picture
+    std::function<juce::File()> before;  // a video open before this one, or none
+};
+
+class VideoDecoderColours : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P (VideoDecoderColours, MatchTheFfmpegCommandsConversion)
+{
+    const auto& c = GetParam();
+    constexpr int width = 160, height = 120;
+    VideoDecoder decoder;
+
+    if (c.before != nullptr)
+    {
+        openOrFail (decoder, c.before());
+        ASSERT_NE (waitForAnyFrame (decoder), nullptr);
+    }
+
+    const auto file = vd::test::colourPatchesVideo (c.coding, width, height);
+    openOrFail (decoder, file);
+    const auto frame = waitForAnyFrame (decoder);
+    ASSERT_NE (frame, nullptr);
+    ASSERT_EQ (frame->width, width);
+    ASSERT_EQ (frame->height, height);
+
+    const auto reference = vd::test::ffmpegFirstFrame (file, file.getFileNameWithoutExtension(), width, height, c.scaleOptions);
+    ASSERT_EQ (reference.size(), frame->pixels.size());
+
+    // The wrong matrix moves these colours by 10 to 18 steps, the wrong range by more.
+    for (int quadrant = 0; quadrant < 4; ++quadrant)
+        for (const auto shift : { 16, 8, 0 })
+        {
+            const auto ours = vd::test::patchMean (frame->pixels, width, height, quadrant, shift);
+            const auto theirs = vd::test::patchMean (reference, width, height, quadrant, shift);
+            const auto known = (double) ((vd::test::kColourPatches[(size_t) quadrant] >> shift) & 0xff);
+
+            EXPECT_NEAR (ours, theirs, 2.5) << "quadrant " << quadrant << ", channel at bit " << shift;
+            EXPECT_NEAR (ours, known, 4.0) << "quadrant " << quadrant << ", channel at bit " << shift;
+        }
+}
+
+juce::File bt709LimitedOtherSize()  { return vd::test::colourPatchesVideo (vd::test::ColourCoding::bt709Limited, 96, 64); }
+juce::File bt709FullOtherSize()     { return vd::test::colourPatchesVideo (vd::test::ColourCoding::bt709Full, 96, 64); }
+
+INSTANTIATE_TEST_SUITE_P (VideoDecoder, VideoDecoderColours, ::testing::Values (
+    ColourCase { "Bt709Limited",                 vd::test::ColourCoding::bt709Limited, ":in_range=tv:in_color_matrix=bt709", nullptr },
+    ColourCase { "Bt709Full",                    vd::test::ColourCoding::bt709Full,    ":in_range=pc:in_color_matrix=bt709", nullptr },
+    ColourCase { "Bt709LimitedAfterAnotherSize", vd::test::ColourCoding::bt709Limited, ":in_range=tv:in_color_matrix=bt709", bt709LimitedOtherSize },
+    ColourCase { "Bt709FullAfterAnotherSize",    vd::test::ColourCoding::bt709Full,    ":in_range=pc:in_color_matrix=bt709", bt709FullOtherSize },
+    ColourCase { "UntaggedAfterBt709",           vd::test::ColourCoding::untagged,     ":in_range=tv:in_color_matrix=bt601", bt709FullOtherSize }),
     [] (const auto& param) { return std::string (param.param.name); });
 
 } // namespace

@@ -1,13 +1,14 @@
 #include "core/PluginProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/Fixtures.h"
+#include "support/RepeatingThread.h"
 #include "support/SetParameter.h"
 #include "support/VideoFixtures.h"
 #include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <atomic>
 
 namespace
 {
@@ -619,23 +620,17 @@ TEST_F (ProcessorFilesThreads, LoadsRacingTheAudioThreadNeverFreeThereNorLeak)
     const auto first = tone ("tone-race-a.wav", "-c:a pcm_s16le", 0.05);
     const auto second = tone ("tone-race-b.wav", "-c:a pcm_s16le", 0.05, 2);
 
-    std::atomic<bool> running { true };
     std::atomic<size_t> audioFrees { 0 }, audioAllocations { 0 };
-    std::atomic<int> blocks { 0 };
+    juce::AudioBuffer<float> block (2, kBlock);
+    juce::MidiBuffer events;
 
-    std::thread audio ([&]
+    // Stopped and joined on every way out of the test, a failed assertion included.
+    vd::test::RepeatingThread audio ([&]
     {
-        juce::AudioBuffer<float> block (2, kBlock);
-        juce::MidiBuffer events;
-
-        while (running.load())
-        {
-            vd::test::AllocationCounter counter;
-            processor.processBlock (block, events);
-            audioFrees += counter.deallocations();
-            audioAllocations += counter.allocations();
-            ++blocks;
-        }
+        vd::test::AllocationCounter counter;
+        processor.processBlock (block, events);
+        audioFrees += counter.deallocations();
+        audioAllocations += counter.allocations();
     });
 
     for (int i = 0; i < 60; ++i)
@@ -647,10 +642,9 @@ TEST_F (ProcessorFilesThreads, LoadsRacingTheAudioThreadNeverFreeThereNorLeak)
     }
 
     vd::test::pumpMessagesFor (450);
-    running = false;
-    audio.join();
+    audio.stop();
 
-    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (audio.getSteps(), 0);
     EXPECT_EQ (audioFrees.load(), 0u);
     EXPECT_EQ (audioAllocations.load(), 0u);
 }

@@ -47,6 +47,9 @@ void ScreenPointer::send (juce::Point<float> positionInWindow, juce::ModifierKey
     // Event times only ever rise, as a real device's do; double clicks are timed by them.
     time = juce::jmax (time + 1, juce::Time::currentTimeMillis());
     last = positionInWindow;
+
+    // The windowing layer keeps the held keys and buttons here before it hands an event on.
+    juce::ModifierKeys::currentModifiers = modifiers;
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInWindow, modifiers,
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
 }
@@ -91,8 +94,11 @@ void ScreenPointer::dragTo (juce::Component& target, juce::Point<float> position
 
 void ScreenPointer::release()
 {
-    held = held.withoutMouseButtons();
-    send (last, held);
+    send (last, held.withoutMouseButtons());
+
+    // Then the keys go too.
+    held = {};
+    juce::ModifierKeys::currentModifiers = held;
 }
 
 void ScreenPointer::click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys)

@@ -31,7 +31,7 @@ public:
     /** Moves the held button to `position` of `target` in `steps` equal moves. */
     void dragTo (juce::Component& target, juce::Point<float> position, int steps = 10);
 
-    /** Lets the button go where it is. */
+    /** Lets the button go where it is, then any keys held with it. */
     void release();
 
     void click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {});

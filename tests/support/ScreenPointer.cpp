@@ -56,12 +56,17 @@ void ScreenPointer::send (juce::Point<float> positionInWindow, juce::ModifierKey
 
 bool ScreenPointer::hover (juce::Component& target, juce::Point<float> position)
 {
-    const auto screen = target.localPointToGlobal (position);
+    // The display's pointer stands on whole pixels. A bare virtual display does not
+    // always report a jump of its pointer within one window: hand the window the move
+    // the display would send, then wait until both agree.
+    const auto screen = target.localPointToGlobal (position).roundToInt();
+    mouse().setScreenPosition (screen.toFloat());
+    send (window.getLocalPoint (nullptr, screen.toFloat()), held);
 
     return waitUntil ([&]
     {
-        mouse().setScreenPosition (screen);
-        return target.isMouseOver (true) && target.getMouseXYRelative() == position.roundToInt();
+        mouse().setScreenPosition (screen.toFloat());
+        return target.isMouseOver (true) && target.getMouseXYRelative() == target.getLocalPoint (nullptr, screen);
     }, pointerWaitMs);
 }
 

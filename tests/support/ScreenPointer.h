@@ -18,7 +18,7 @@ public:
     /** Parks the pointer in the screen's corner and takes the window off the display. */
     ~ScreenPointer();
 
-    /** Moves the real pointer over `position` of `target` (the window or one of its
+    /** Moves the pointer over `position` of `target` (the window or one of its
         children) and waits until JUCE has it there; returns whether it did. */
     bool hover (juce::Component& target, juce::Point<float> position);
 

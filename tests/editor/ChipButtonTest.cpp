@@ -52,6 +52,8 @@ struct IdealCase
     int expected;    // 0: the wider line + 52, worked out in the test
 };
 
+void PrintTo (const IdealCase& c, std::ostream* os)    { *os << c.name; }
+
 class ChipIdealWidths : public testing::TestWithParam<IdealCase> {};
 
 TEST_P (ChipIdealWidths, TheWiderLinePlusIconSlotAndMargin)

@@ -15,6 +15,8 @@ struct LabelCase
     juce::String label;
 };
 
+void PrintTo (const LabelCase& c, std::ostream* os)    { *os << c.name << " -> " << c.label; }
+
 class ShortParameterLabel : public testing::TestWithParam<LabelCase> {};
 
 TEST_P (ShortParameterLabel, DropsBarAndSlotPrefixesAndDrawsArrows)

@@ -88,6 +88,8 @@ struct SideCase
     juce::Rectangle<int> side, viewport;
 };
 
+void PrintTo (const SideCase& c, std::ostream* os)    { *os << c.pageWidth << " x " << c.pageHeight << ", side " << c.sideWidth; }
+
 class ParameterPageSides : public ParameterPages, public testing::WithParamInterface<SideCase> {};
 
 TEST_P (ParameterPageSides, TheSideComponentTakesItsWidthFirst)
@@ -152,6 +154,8 @@ struct PageCase
     const char* name;
     void (*addSections) (vd::ui::ParameterPanel&);
 };
+
+void PrintTo (const PageCase& c, std::ostream* os)    { *os << c.name; }
 
 class ParameterPagePictures : public testing::TestWithParam<PageCase> {};
 

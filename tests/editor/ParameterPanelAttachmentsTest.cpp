@@ -85,6 +85,8 @@ struct DragCase
     float pixelsUp;
 };
 
+void PrintTo (const DragCase& c, std::ostream* os)    { *os << c.id << " " << c.pixelsUp << " px up"; }
+
 class ParameterPanelKnobDrags : public ParameterPanelAttachments, public testing::WithParamInterface<DragCase> {};
 
 TEST_P (ParameterPanelKnobDrags, ADragIsOneGestureThatMovesTheParameter)
@@ -183,6 +185,8 @@ struct HostCase
     const char* id;
     float value;     // plain
 };
+
+void PrintTo (const HostCase& c, std::ostream* os)    { *os << c.id << " = " << c.value; }
 
 class ParameterPanelHostChanges : public ParameterPanelAttachments, public testing::WithParamInterface<HostCase>
 {

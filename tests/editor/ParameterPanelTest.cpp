@@ -93,6 +93,8 @@ struct ColumnCase
     std::vector<juce::Point<int>> knobs;   // top left of each knob
 };
 
+void PrintTo (const ColumnCase& c, std::ostream* os)    { *os << "height " << c.height; }
+
 class ParameterPanelColumns : public ParameterPanelLayout, public testing::WithParamInterface<ColumnCase> {};
 
 TEST_P (ParameterPanelColumns, RowsPerColumnFollowTheHeight)
@@ -184,6 +186,8 @@ struct CellCase
     int cellWidth;   // 0: the width that the caption needs, worked out in the test
 };
 
+void PrintTo (const CellCase& c, std::ostream* os)      { *os << c.id << (c.compact ? " compact" : " normal"); }
+
 class ParameterPanelCells : public ParameterPanelLayout, public testing::WithParamInterface<CellCase> {};
 
 TEST_P (ParameterPanelCells, EachKindTakesItsCell)
@@ -251,6 +255,8 @@ struct StackCase
     int idealHeight;
     std::vector<juce::Point<int>> knobs;
 };
+
+void PrintTo (const StackCase& c, std::ostream* os)     { *os << (c.compact ? "compact, width " : "normal, width ") << c.width; }
 
 class ParameterPanelStacks : public ParameterPanelLayout, public testing::WithParamInterface<StackCase> {};
 

@@ -63,6 +63,8 @@ struct SelectCase
     std::vector<int> notified;
 };
 
+void PrintTo (const SelectCase& c, std::ostream* os)    { *os << "index " << c.index << ", notification " << (int) c.notification; }
+
 class ViewSwitchSelection : public testing::TestWithParam<SelectCase> {};
 
 TEST_P (ViewSwitchSelection, IsLimitedToTheLabelsAndNotifiesOnlyChanges)

@@ -101,7 +101,9 @@ struct CountedChip : public ChipButton
     int paints = 0;
 };
 
-TEST (ChipText, SettingTheSameTextDoesNotRepaint)
+// Tests in suites named "OnScreen" show windows on the display or move its pointer;
+// they take turns.
+TEST (ChipOnScreen, SettingTheSameTextDoesNotRepaint)
 {
     CountedChip chip (Icon::video);
     chip.setSize (200, 38);
@@ -307,8 +309,11 @@ TEST (ChipBehaviour, APointingHandAndNoName)
     EXPECT_TRUE (chip.getName().isEmpty());
     EXPECT_TRUE (chip.getTitle().isEmpty());
     EXPECT_TRUE (chip.getCaption().isEmpty());
+}
 
-    // A click reaches the owner.
+TEST (ChipOnScreen, AClickReachesTheOwner)
+{
+    ChipButton chip (Icon::video);
     int clicks = 0;
     chip.onClick = [&] { ++clicks; };
     chip.setSize (120, 38);

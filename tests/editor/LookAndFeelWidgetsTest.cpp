@@ -164,7 +164,10 @@ TEST_P (LookAndFeelKnobAlpha, DisabledKnobFadesTrackArcDotAndText)
 INSTANTIATE_TEST_SUITE_P (States, LookAndFeelKnobAlpha, testing::Values (AlphaCase { true, 1.0f },
                                                                          AlphaCase { false, 0.35f }));
 
-TEST_F (LookAndFeelWidgets, KnobUnderThePointerBrightensAndShowsAGlow)
+/** Tests that show windows on the display or move its pointer; they take turns. */
+class LookAndFeelWidgetsOnScreen : public LookAndFeelWidgets {};
+
+TEST_F (LookAndFeelWidgetsOnScreen, KnobUnderThePointerBrightensAndShowsAGlow)
 {
     // A real pointer over a knob in a window of its own on the (virtual) display.
     Knob knob (0.0, 1.0, 0.5);
@@ -609,7 +612,7 @@ TEST_F (LookAndFeelWidgets, PopupMenuItemsShowTheirStates)
     }
 }
 
-TEST_F (LookAndFeelWidgets, RealPopupMenuWindowIsDrawnByTheLook)
+TEST_F (LookAndFeelWidgetsOnScreen, RealPopupMenuWindowIsDrawnByTheLook)
 {
     // A menu window on the desktop, given the look as a combo box gives it its own.
     juce::PopupMenu menu;

@@ -54,10 +54,10 @@ Widget* widgetNamed (juce::Component& panel, const juce::String& tooltip)
     return nullptr;
 }
 
-class ParameterPanelAttachments : public testing::Test
+class AttachedPanel : public testing::Test
 {
 protected:
-    ParameterPanelAttachments()
+    AttachedPanel()
     {
         panel.setLookAndFeel (&lookAndFeel);
         panel.addSection ("Grains", { "gr_size", "mod_pan", "midi_low" });
@@ -65,7 +65,7 @@ protected:
         panel.setSize (panel.getIdealSize (200), 200);
     }
 
-    ~ParameterPanelAttachments() override
+    ~AttachedPanel() override
     {
         panel.setLookAndFeel (nullptr);
     }
@@ -87,9 +87,9 @@ struct DragCase
 
 void PrintTo (const DragCase& c, std::ostream* os)    { *os << c.id << " " << c.pixelsUp << " px up"; }
 
-class ParameterPanelKnobDrags : public ParameterPanelAttachments, public testing::WithParamInterface<DragCase> {};
+class ParameterPanelKnobsOnScreen : public AttachedPanel, public testing::WithParamInterface<DragCase> {};
 
-TEST_P (ParameterPanelKnobDrags, ADragIsOneGestureThatMovesTheParameter)
+TEST_P (ParameterPanelKnobsOnScreen, ADragIsOneGestureThatMovesTheParameter)
 {
     const auto& c = GetParam();
     auto* knob = widgetNamed<juce::Slider> (panel, c.name);
@@ -121,7 +121,7 @@ TEST_P (ParameterPanelKnobDrags, ADragIsOneGestureThatMovesTheParameter)
     EXPECT_NEAR ((float) knob->getValue(), dragged.convertFrom0to1 (dragged.getValue()), 1.0e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Knobs, ParameterPanelKnobDrags, testing::Values (
+INSTANTIATE_TEST_SUITE_P (Knobs, ParameterPanelKnobsOnScreen, testing::Values (
     DragCase { "gr_size", "Grain Size", 60.0f },          // skewed range
     DragCase { "mod_pan", "Centroid > Pan", -80.0f },     // bipolar, downwards
     DragCase { "midi_low", "Lowest Note", 30.0f },        // whole numbers
@@ -129,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P (Knobs, ParameterPanelKnobDrags, testing::Values (
     [] (const auto& testCase) { return juce::String (testCase.param.id).removeCharacters ("_").toStdString()
                                        + std::to_string ((int) std::abs (testCase.param.pixelsUp)); });
 
-TEST_F (ParameterPanelAttachments, AltClickAndDoubleClickRestoreTheDefault)
+/** Widgets worked by the pointer on the display; such tests take turns. */
+using ParameterPanelWidgetsOnScreen = AttachedPanel;
+
+TEST_F (ParameterPanelWidgetsOnScreen, AltClickAndDoubleClickRestoreTheDefault)
 {
     auto* knob = widgetNamed<juce::Slider> (panel, "Grain Size");
     ASSERT_NE (knob, nullptr);
@@ -155,7 +158,7 @@ TEST_F (ParameterPanelAttachments, AltClickAndDoubleClickRestoreTheDefault)
     }
 }
 
-TEST_F (ParameterPanelAttachments, ClickingAToggleOrPickingAChoiceIsAGesture)
+TEST_F (ParameterPanelWidgetsOnScreen, ClickingAToggleOrPickingAChoiceIsAGesture)
 {
     auto* toggle = widgetNamed<juce::ToggleButton> (panel, "MIDI Out");
     auto* box = widgetNamed<juce::ComboBox> (panel, "Scale");
@@ -188,7 +191,7 @@ struct HostCase
 
 void PrintTo (const HostCase& c, std::ostream* os)    { *os << c.id << " = " << c.value; }
 
-class ParameterPanelHostChanges : public ParameterPanelAttachments, public testing::WithParamInterface<HostCase>
+class ParameterPanelHostChanges : public AttachedPanel, public testing::WithParamInterface<HostCase>
 {
 protected:
     /** The widget's reading of its parameter, in the parameter's plain units. */

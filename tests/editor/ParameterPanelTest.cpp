@@ -514,7 +514,10 @@ TEST_F (ParameterPanelPainting, LongCaptionsShrinkInQuarterSteps)
     EXPECT_FLOAT_EQ (sizeOf ("A choice whose caption can never fit its box"), 7.0f);
 }
 
-TEST_F (ParameterPanelPainting, CaptionsLightWhileTheirWidgetIsUnderThePointer)
+/** Tests that show the panel on the display and move its pointer; they take turns. */
+class ParameterPanelOnScreen : public ParameterPanelPainting {};
+
+TEST_F (ParameterPanelOnScreen, CaptionsLightWhileTheirWidgetIsUnderThePointer)
 {
     ParameterPanel panel (host.state, Orientation::sideBySide, false);
     panel.setLookAndFeel (&lookAndFeel);
@@ -569,7 +572,7 @@ struct WatchedPanel : public ParameterPanel
     juce::Rectangle<int> painted;
 };
 
-TEST_F (ParameterPanelPainting, ThePointerEnteringOrLeavingAWidgetRepaintsThePanel)
+TEST_F (ParameterPanelOnScreen, ThePointerEnteringOrLeavingAWidgetRepaintsThePanel)
 {
     // A caption lies outside its widget: the widget repainting itself would leave it stale.
     WatchedPanel panel (host.state, Orientation::sideBySide, false);

@@ -185,19 +185,18 @@ TEST (ViewSwitchGeometry, WithoutLabelsThereIsNothingToPick)
 
     viewSwitch.setSelected (2, juce::sendNotification);
     EXPECT_EQ (viewSwitch.getSelected(), 0);
-
-    vd::test::ScreenPointer pointer (viewSwitch);
-    pointer.click (viewSwitch, { 20.0f, 15.0f });
     EXPECT_TRUE (notifications.received.empty());
 }
 
 //==============================================================================
 // The pointer
 
-class ViewSwitchPointer : public testing::Test
+/** A two-view switch on the display under its pointer. Tests in suites named
+    "OnScreen" show windows on the display or move its pointer; they take turns. */
+class ViewSwitchOnScreen : public testing::Test
 {
 protected:
-    ViewSwitchPointer()
+    ViewSwitchOnScreen()
     {
         viewSwitch.setSize (viewSwitch.getIdealWidth(), 30);
     }
@@ -208,7 +207,7 @@ protected:
     Notifications notifications { viewSwitch };
 };
 
-TEST_F (ViewSwitchPointer, APressSelectsTheSegmentUnderIt)
+TEST_F (ViewSwitchOnScreen, APressSelectsTheSegmentUnderIt)
 {
     vd::test::ScreenPointer pointer (viewSwitch);
 
@@ -227,7 +226,19 @@ TEST_F (ViewSwitchPointer, APressSelectsTheSegmentUnderIt)
     EXPECT_EQ (viewSwitch.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 }
 
-TEST_F (ViewSwitchPointer, HoveredLabelsBrightenButTheSelectedOneStaysBrightest)
+TEST (ViewSwitchWithoutLabelsOnScreen, APressDoesNothing)
+{
+    ViewSwitch viewSwitch ({});
+    Notifications notifications (viewSwitch);
+    viewSwitch.setSize (40, 30);
+    vd::test::ScreenPointer pointer (viewSwitch);
+
+    pointer.click (viewSwitch, { 20.0f, 15.0f });
+    EXPECT_TRUE (notifications.received.empty());
+    EXPECT_EQ (viewSwitch.getSelected(), 0);
+}
+
+TEST_F (ViewSwitchOnScreen, HoveredLabelsBrightenButTheSelectedOneStaysBrightest)
 {
     vd::test::ScreenPointer pointer (viewSwitch);
     using C = std::vector<juce::Colour>;
@@ -259,7 +270,7 @@ struct CountedSwitch : public ViewSwitch
     int paints = 0;
 };
 
-TEST (ViewSwitchRepaints, OnlyWhenTheHoveredSegmentChangesAndOnEveryExit)
+TEST (ViewSwitchRepaintsOnScreen, OnlyWhenTheHoveredSegmentChangesAndOnEveryExit)
 {
     CountedSwitch viewSwitch (views);
     viewSwitch.setSize (viewSwitch.getIdealWidth(), 30);

@@ -14,6 +14,7 @@ namespace
     constexpr float knobStartAngle = 1.25f * pi;     // clockwise from the top
     constexpr float knobEndAngle = 2.75f * pi;
     constexpr int knobDragDistance = 220;            // pixels of drag for the whole range
+    constexpr int nameLength = 64;                   // longest parameter name asked for
 
     // Cells and sections
     constexpr int stackedHeaderHeight = 20;
@@ -155,7 +156,7 @@ std::unique_ptr<ParameterPanel::Control> ParameterPanel::createControl (const ju
         return nullptr;
 
     auto control = std::make_unique<Control>();
-    const auto name = parameter->getName (64);
+    const auto name = parameter->getName (nameLength);
     control->label = shortParameterLabel (name);
 
     if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
@@ -183,8 +184,8 @@ std::unique_ptr<ParameterPanel::Control> ParameterPanel::createControl (const ju
     else
     {
         control->kind = Control::Kind::knob;
-        auto& slider = *(control->slider = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag,
-                                                                           juce::Slider::NoTextBox));
+        control->slider = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+        auto& slider = *control->slider;
         slider.setRotaryParameters (knobStartAngle, knobEndAngle, true);
         slider.setRepaintsOnMouseActivity (true);
         slider.setVelocityBasedMode (false);

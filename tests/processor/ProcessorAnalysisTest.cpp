@@ -79,20 +79,46 @@ TEST (ProcessorAnalysisThreads, AnalyserFollowsTheHostTimeline)
 }
 
 //==============================================================================
-// The decoder follows the analyser's clock at normal speed by reading forward from frame
-// to frame; only the first frame after opening needs the reader to start. Restarting on
-// every pass would still show frames, just fewer of them and late.
+// The decoder follows the video time at normal speed by reading forward from frame to
+// frame; only the first frame after opening needs the reader to start. Restarting on every
+// pass would still show frames, just fewer of them and late. The host's clock moves one
+// frame at a time and waits for that frame, so a slow machine cannot open a gap that would
+// rightly call for a restart.
 TEST (ProcessorAnalysis, FollowingAVideoAtNormalSpeedReadsForward)
 {
+    vd::test::TestPlayHead playHead;
     VandrelProcessor processor;
+    processor.setPlayHead (&playHead);
+    processor.setRateAndBufferSizeDetails (kRate, kBlock);
+    processor.prepareToPlay (kRate, kBlock);
+    vd::test::setParameter (processor.apvts, "video_sync", 0.0f);   // the host's timeline
     vd::test::setParameter (processor.apvts, "video_loop", 0.0f);   // no wrap back to the start
 
     juce::String error;
     ASSERT_TRUE (processor.loadVideo (vd::test::numberedFramesVideo(), error)) << error;
 
-    // Three seconds of the four-second video, free-running (no host reports a time).
-    EXPECT_TRUE (waitForSnapshot (processor, [] (const auto& s) { return s.hasFrame && s.framePts >= 3.0; }));
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer midi;
+    constexpr double frameSeconds = 1.0 / 30.0;
+
+    // Three seconds of the four-second, 30 frames a second video, frame by frame.
+    for (int frame = 0; frame <= 90; ++frame)
+    {
+        const auto seconds = frame * frameSeconds;
+        const auto shown = waitForSnapshot (processor, [&] (const auto& s)
+        {
+            buffer.clear();
+            midi.clear();
+            playHead.setPlaying (seconds, 120.0, kRate);
+            processor.processBlock (buffer, midi);
+            return s.hostSynced && s.hasFrame && s.framePts >= seconds - 0.5 * frameSeconds;
+        });
+
+        ASSERT_TRUE (shown) << "frame " << frame << " never shown";
+    }
+
     EXPECT_LE (processor.decoder.getReaderRestarts(), 1);
+    processor.releaseResources();
 }
 
 } // namespace

@@ -16,8 +16,9 @@ VandrelProcessor::VandrelProcessor()
       apvts (*this, nullptr, juce::Identifier ("Vandrel"), vd::createParameterLayout()),
       refs (apvts)
 {
+    // FFmpeg's format first, so that it, not JUCE's FLAC reader, claims ".flac" files too.
+    formatManager.registerFormat (new vd::FFmpegAudioFormat(), false);   // Core Audio, MPEG-4 audio and FLAC files
     formatManager.registerBasicFormats();
-    formatManager.registerFormat (new vd::FFmpegAudioFormat(), false);   // Core Audio and MPEG-4 audio files
 
     // The analysis thread runs for the processor's whole life, with or without a video.
     analyzer.start();

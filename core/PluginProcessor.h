@@ -160,6 +160,9 @@ private:
     /** Frees what the audio thread retired. Message thread (or the destructor). */
     void freeRetiredSamples();
 
+    /** loadSample's work once the file is known to exist; may throw std::bad_alloc. */
+    bool decodeAndHandOver (const juce::File& file, juce::String& error);
+
     /** Callback steps 7 to 13: live input, grain MIDI, settings, grains, effects, gain. */
     void renderSound (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& hostMidi,
                       const juce::MidiBuffer& videoMidi, const vd::ScanSnapshot& snapshot);

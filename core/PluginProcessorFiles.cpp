@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "core/PresetFile.h"
+#include "core/SampleFileReader.h"
 #include "video/VideoDecoder.h"
 
 namespace
@@ -14,60 +15,7 @@ namespace
         return file == juce::File() ? juce::String() : file.getFullPathName();
     }
 
-    /** A reader chosen by the file's extension, else by its content: ".wave" and ".aifc"
-        files are WAV and AIFF data under names the formats do not claim. */
-    std::unique_ptr<juce::AudioFormatReader> createReader (juce::AudioFormatManager& formats, const juce::File& file)
-    {
-        if (auto* reader = formats.createReaderFor (file))
-            return std::unique_ptr<juce::AudioFormatReader> (reader);
-
-        for (auto* format : formats)
-            if (auto stream = file.createInputStream())
-                if (auto* reader = format->createReaderFor (stream.release(), true))
-                    return std::unique_ptr<juce::AudioFormatReader> (reader);
-
-        return {};
-    }
-
-    /** Reads at most `maxSeconds` of an audio file into 1 or 2 channels at its own rate. */
-    bool readAudioFile (juce::AudioFormatManager& formats, const juce::File& file, double maxSeconds,
-                        vd::SampleData& sample, juce::String& error)
-    {
-        const auto reader = createReader (formats, file);
-
-        if (reader == nullptr)
-        {
-            error = "Unsupported or unreadable audio file.";
-            return false;
-        }
-
-        // Uncompressed files say how much audio they hold; one cut short says more than it has,
-        // and its reader would make up the rest as silence.
-        if (const auto format = reader->getFormatName(); format == "WAV file" || format == "AIFF file")
-        {
-            const auto dataBytes = reader->lengthInSamples * reader->numChannels * reader->bitsPerSample / 8;
-
-            if (file.getSize() < dataBytes)
-            {
-                error = "The audio file is incomplete.";
-                return false;
-            }
-        }
-
-        const auto frames = std::min (reader->lengthInSamples, (juce::int64) (reader->sampleRate * maxSeconds));
-
-        if (frames <= 0)
-        {
-            error = "The audio file is empty.";
-            return false;
-        }
-
-        const auto channels = reader->numChannels == 0 ? 1 : (int) std::min (reader->numChannels, 2u);
-        sample.buffer.setSize (channels, (int) frames, false, true);
-        reader->read (&sample.buffer, 0, (int) frames, 0, true, channels > 1);
-        sample.sampleRate = reader->sampleRate;
-        return true;
-    }
+    const juce::String notEnoughMemory { "There is not enough memory to load this file." };
 }
 
 //==============================================================================
@@ -86,6 +34,26 @@ bool VandrelProcessor::loadSample (const juce::File& file, juce::String& error)
         return false;
     }
 
+    // A file larger than the memory left fails here, not in the host: the sample that
+    // plays goes on playing.
+    try
+    {
+        return decodeAndHandOver (file, error);
+    }
+    catch (const std::bad_alloc&)
+    {
+        error = notEnoughMemory;
+    }
+    catch (...)
+    {
+        error = "Unsupported or unreadable audio file.";
+    }
+
+    return false;
+}
+
+bool VandrelProcessor::decodeAndHandOver (const juce::File& file, juce::String& error)
+{
     auto sample = std::make_unique<vd::SampleData>();
 
     if (vd::VideoDecoder::isSupportedFile (file))
@@ -93,7 +61,7 @@ bool VandrelProcessor::loadSample (const juce::File& file, juce::String& error)
         if (! vd::VideoDecoder::readAudioTrack (file, sample->buffer, sample->sampleRate, kMaxSampleSeconds, error))
             return false;
     }
-    else if (! readAudioFile (formatManager, file, kMaxSampleSeconds, *sample, error))
+    else if (! vd::readSampleFile (formatManager, file, kMaxSampleSeconds, *sample, error))
     {
         return false;
     }
@@ -103,7 +71,7 @@ bool VandrelProcessor::loadSample (const juce::File& file, juce::String& error)
     // Peaks for the waveform display: bin f covers frames [f N / 2400, (f + 1) N / 2400),
     // at least one frame each, so short samples still fill every bin.
     const auto numFrames = (juce::int64) sample->buffer.getNumSamples();
-    waveformPeaks.assign ((size_t) kNumWaveformPeaks, 0.0f);
+    std::vector<float> peaks ((size_t) kNumWaveformPeaks, 0.0f);
 
     for (juce::int64 f = 0; f < kNumWaveformPeaks; ++f)
     {
@@ -113,9 +81,12 @@ bool VandrelProcessor::loadSample (const juce::File& file, juce::String& error)
         for (int c = 0; c < sample->buffer.getNumChannels(); ++c)
         {
             const auto range = sample->buffer.findMinMax (c, (int) start, (int) (end - start));
-            waveformPeaks[(size_t) f] = std::max ({ waveformPeaks[(size_t) f], -range.getStart(), range.getEnd() });
+            peaks[(size_t) f] = std::max ({ peaks[(size_t) f], -range.getStart(), range.getEnd() });
         }
     }
+
+    // Nothing below allocates, so a load either fails whole or changes everything.
+    waveformPeaks.swap (peaks);
 
     {
         const std::lock_guard lock (fileLock);
@@ -131,7 +102,17 @@ bool VandrelProcessor::loadSample (const juce::File& file, juce::String& error)
 
 bool VandrelProcessor::loadVideo (const juce::File& file, juce::String& error)
 {
-    const auto opened = decoder.open (file, error);
+    auto opened = false;
+
+    try
+    {
+        opened = decoder.open (file, error);
+    }
+    catch (const std::bad_alloc&)
+    {
+        decoder.close();
+        error = notEnoughMemory;
+    }
 
     {
         const std::lock_guard lock (fileLock);

@@ -2,6 +2,7 @@
 
 #include "video/FFmpeg.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -50,6 +51,22 @@ double AudioTrackReader::getTrackDuration() const
         return (double) stream->duration * av_q2d (stream->time_base);
 
     return media.getDuration();
+}
+
+bool AudioTrackReader::storesFloatingPointSamples() const
+{
+    static constexpr AVCodecID floatingPointCodecs[] { AV_CODEC_ID_PCM_F16LE, AV_CODEC_ID_PCM_F24LE,
+                                                        AV_CODEC_ID_PCM_F32BE, AV_CODEC_ID_PCM_F32LE,
+                                                        AV_CODEC_ID_PCM_F64BE, AV_CODEC_ID_PCM_F64LE };
+
+    return std::find (std::begin (floatingPointCodecs), std::end (floatingPointCodecs), stream->codecpar->codec_id)
+        != std::end (floatingPointCodecs);
+}
+
+juce::String AudioTrackReader::getContainerName() const
+{
+    const auto* context = media.getContext();
+    return context != nullptr && context->iformat != nullptr ? juce::String (context->iformat->name) : juce::String();
 }
 
 AudioTrackReader::Started AudioTrackReader::startReading (int channels, double sampleRate, int& errorCode)

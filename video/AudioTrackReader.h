@@ -47,6 +47,13 @@ public:
     /** The track's length in seconds as its file states it; NaN when it does not say. */
     double getTrackDuration() const;
 
+    /** Whether the track stores floating-point PCM, the only kind of audio that may
+        honestly pass full scale (lossy codecs decode to floats too, but stay near it). */
+    bool storesFloatingPointSamples() const;
+
+    /** FFmpeg's name of the container format it found in the file, e.g. "caf". */
+    juce::String getContainerName() const;
+
     /** Prepares decoding into `channels` interleaved channels at `sampleRate`. A track
         with other channels is mixed by FFmpeg's standard matrix: 5.1 to stereo takes each
         front channel with the centre and its own surround side at -3 dB and leaves the

@@ -2,12 +2,47 @@
 #include "video/AudioTrackReader.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vd
 {
 
 namespace
 {
+    /** The extensions this format claims, each with the name FFmpeg gives the container it
+        must hold: the content is probed, and a file of another kind (random bytes that
+        happen to look like an MP3 frame, say) is not read under a borrowed name. */
+    struct Claim
+    {
+        const char* extension;
+        const char* container;
+    };
+
+    constexpr Claim kClaims[] {
+        { ".caf", "caf" },
+        { ".m4a", "mov,mp4,m4a,3gp,3g2,mj2" },
+        { ".flac", "flac" }
+    };
+
+    bool holdsItsNamedContainer (const juce::File& file, const juce::String& container)
+    {
+        for (const auto& claim : kClaims)
+            if (file.hasFileExtension (claim.extension))
+                return container == claim.container;
+
+        return false;
+    }
+
+    juce::StringArray claimedExtensions()
+    {
+        juce::StringArray extensions;
+
+        for (const auto& claim : kClaims)
+            extensions.add (claim.extension);
+
+        return extensions;
+    }
+
     /** Decodes forward through the file's first audio track at its own channel count
         and rate. A read that goes backwards starts the decoding over. */
     class FFmpegReader : public juce::AudioFormatReader
@@ -22,7 +57,7 @@ namespace
         {
             track = std::make_unique<AudioTrackReader>();
 
-            if (track->open (file) != AudioTrackReader::Opened::yes)
+            if (track->open (file) != AudioTrackReader::Opened::yes || ! holdsItsNamedContainer (file, track->getContainerName()))
                 return false;
 
             const auto channels = track->getTrackChannels() > 0 ? track->getTrackChannels() : 2;
@@ -36,8 +71,18 @@ namespace
             numChannels = (unsigned int) channels;
             bitsPerSample = 32;
             usesFloatingPointData = true;
-            const auto seconds = track->getTrackDuration();
-            lengthInSamples = std::isfinite (seconds) ? (juce::int64) std::llround (seconds * rate) : 0;
+
+            // A file that does not state its length (a stream of FLAC frames, say) is as
+            // long as a reader asks for, until a read finds its end. Opening again, for a
+            // read that goes backwards, keeps a length already found.
+            if (! lengthKnown)
+            {
+                const auto seconds = track->getTrackDuration();
+                lengthInSamples = std::isfinite (seconds) ? (juce::int64) std::llround (seconds * rate)
+                                                          : std::numeric_limits<juce::int64>::max();
+                lengthKnown = true;
+            }
+
             position = 0;
             pieceFrames = pieceRead = 0;
             return true;
@@ -80,6 +125,11 @@ namespace
                 position += count;
             }
 
+            // The track ended before the length its file states: the file is cut short, and
+            // the length now says what it really holds.
+            if (written < numSamples)
+                lengthInSamples = std::min (lengthInSamples, position);
+
             // Past the end of the track: silence, as the other readers give.
             for (int c = 0; c < numDestChannels; ++c)
                 if (destChannels[c] != nullptr)
@@ -88,6 +138,8 @@ namespace
 
             return true;
         }
+
+        bool storesFloatingPoint() const    { return track->storesFloatingPointSamples(); }
 
     private:
         /** Makes sure decoded frames are waiting; false at the end of the track. */
@@ -106,12 +158,19 @@ namespace
         const float* piece = nullptr;
         int pieceFrames = 0, pieceRead = 0;
         juce::int64 position = 0;
+        bool lengthKnown = false;
     };
 }
 
 FFmpegAudioFormat::FFmpegAudioFormat()
-    : juce::AudioFormat ("FFmpeg audio", juce::StringArray (".caf", ".m4a"))
+    : juce::AudioFormat ("FFmpeg audio", claimedExtensions())
 {
+}
+
+bool FFmpegAudioFormat::storesFloatingPoint (const juce::AudioFormatReader& reader)
+{
+    const auto* ours = dynamic_cast<const FFmpegReader*> (&reader);
+    return ours != nullptr && ours->storesFloatingPoint();
 }
 
 juce::AudioFormatReader* FFmpegAudioFormat::createReaderFor (juce::InputStream* sourceStream, bool deleteStreamIfOpeningFails)

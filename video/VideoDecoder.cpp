@@ -1,5 +1,7 @@
 #include "video/VideoDecoder.h"
 
+#include "core/DecodedAudioCheck.h"
+
 #include "video/AudioTrackReader.h"
 #include "video/FrameConverter.h"
 #include "video/FrameFollowing.h"
@@ -312,6 +314,21 @@ void VideoDecoder::showPicture (const VideoPicture& picture, double t, double en
 bool VideoDecoder::readAudioTrack (const juce::File& videoFile, juce::AudioBuffer<float>& buffer,
                                    double& sampleRate, double maxSeconds, juce::String& error)
 {
+    // A soundtrack longer than the memory left fails here, not in the host.
+    try
+    {
+        return decodeAudioTrack (videoFile, buffer, sampleRate, maxSeconds, error);
+    }
+    catch (const std::bad_alloc&)
+    {
+        error = "There is not enough memory to load this file.";
+        return false;
+    }
+}
+
+bool VideoDecoder::decodeAudioTrack (const juce::File& videoFile, juce::AudioBuffer<float>& buffer,
+                                     double& sampleRate, double maxSeconds, juce::String& error)
+{
     AudioTrackReader track;
 
     switch (track.open (videoFile))
@@ -321,11 +338,24 @@ bool VideoDecoder::readAudioTrack (const juce::File& videoFile, juce::AudioBuffe
         case AudioTrackReader::Opened::yes:           break;
     }
 
-    // A mono track stays mono, any other (or one of unknown channels) is read as
-    // stereo, at the track's own rate.
+    // A mono track stays mono, any other is read as stereo, at the track's own rate
+    // (44.1 kHz when the file does not say).
     const auto channels = track.getTrackChannels() == 1 ? 1 : 2;
     const auto trackRate = track.getTrackSampleRate();
     const auto rate = trackRate > 0.0 ? trackRate : 44100.0;
+
+    // Refused before the reservation below is sized from them.
+    if (track.getTrackChannels() < 1)
+    {
+        error = "The audio track has no channels.";
+        return false;
+    }
+
+    if (! isSupportedSampleRate (rate))
+    {
+        error = "The audio track's sample rate (" + describeSampleRate (rate) + ") is not supported.";
+        return false;
+    }
 
     int errorCode = 0;
 
@@ -361,6 +391,13 @@ bool VideoDecoder::readAudioTrack (const juce::File& videoFile, juce::AudioBuffe
     {
         error = "The audio track is empty.";
         return false;
+    }
+
+    switch (checkDecodedAudio (interleaved.data(), (size_t) frames * (size_t) channels, track.storesFloatingPointSamples()))
+    {
+        case DecodedAudio::nonFinite:        error = "The audio track holds invalid sample values."; return false;
+        case DecodedAudio::beyondFullScale:  error = "The audio track is damaged: it decodes to values far beyond full scale."; return false;
+        case DecodedAudio::playable:         break;
     }
 
     // Keeps its storage when the size is already right; every sample is written below.

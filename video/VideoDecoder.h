@@ -56,6 +56,10 @@ public:
 private:
     struct Impl;
 
+    /** readAudioTrack's work; may throw std::bad_alloc. */
+    static bool decodeAudioTrack (const juce::File& file, juce::AudioBuffer<float>& buffer,
+                                  double& sampleRate, double maxSeconds, juce::String& error);
+
     void run() override;
     std::shared_ptr<VideoFrame> acquireFrameForWriting();
     void publishFrame (std::shared_ptr<VideoFrame> frame);

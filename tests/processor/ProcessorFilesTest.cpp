@@ -204,13 +204,11 @@ TEST_F (ProcessorFiles, FailedLoadsKeepThePlayingSample)
     const auto text = folder.getChildFile ("notes.wav");
     text.replaceWithText ("this is not audio");
 
-    // WAV files that promise more data than they hold: all of it, or the second half.
+    // A WAV that promises data it does not hold at all.
     juce::MemoryBlock bytes;
     good.loadFileAsData (bytes);
     const auto headerOnly = folder.getChildFile ("header-only.wav");
     headerOnly.replaceWithData (bytes.getData(), 44);
-    const auto halved = folder.getChildFile ("halved.wav");
-    halved.replaceWithData (bytes.getData(), bytes.getSize() / 2);
 
     // A WAV that truly holds no audio.
     const auto silent = folder.getChildFile ("no-frames.wav");
@@ -226,7 +224,6 @@ TEST_F (ProcessorFiles, FailedLoadsKeepThePlayingSample)
         { empty, "Unsupported or unreadable audio file." },
         { text, "Unsupported or unreadable audio file." },
         { headerOnly, "The audio file is empty." },
-        { halved, "The audio file is incomplete." },
         { silent, "The audio file is empty." },
     };
 

@@ -160,6 +160,9 @@ private:
     /** Frees what the audio thread retired. Message thread (or the destructor). */
     void freeRetiredSamples();
 
+    /** setStateInformation's work; may throw std::bad_alloc. */
+    void restoreState (const void* data, int sizeInBytes);
+
     /** loadSample's work once the file is known to exist; may throw std::bad_alloc. */
     bool decodeAndHandOver (const juce::File& file, juce::String& error);
 

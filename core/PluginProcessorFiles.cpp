@@ -16,6 +16,29 @@ namespace
     }
 
     const juce::String notEnoughMemory { "There is not enough memory to load this file." };
+
+    /** A stored value that is no finite float ("nan", "inf", or past the float range)
+        would reach the raw parameter values as NaN, which no clamping catches, and from
+        there the audio: such a value takes its parameter's default. */
+    void replaceNonFiniteValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
+    {
+        static const juce::Identifier paramType { "PARAM" }, idKey { "id" }, valueKey { "value" };
+
+        for (auto child : state)
+        {
+            if (! child.hasType (paramType) || ! child.hasProperty (valueKey))
+                continue;
+
+            const auto* parameter = parameters.getParameter (child.getProperty (idKey).toString());
+
+            if (parameter == nullptr)
+                continue;
+
+            // Written so that NaN, which fails every comparison, is replaced as well.
+            if (const auto value = (double) child.getProperty (valueKey); ! (std::abs (value) <= std::numeric_limits<float>::max()))
+                child.setProperty (valueKey, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+        }
+    }
 }
 
 //==============================================================================
@@ -210,6 +233,18 @@ void VandrelProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VandrelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A state that cannot be restored is dropped, as the host gave it no way to hear why.
+    try
+    {
+        restoreState (data, sizeInBytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+}
+
+void VandrelProcessor::restoreState (const void* data, int sizeInBytes)
+{
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
@@ -226,6 +261,7 @@ void VandrelProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     state.removeProperty (videoPathKey, nullptr);
     state.removeProperty (samplePathKey, nullptr);
+    replaceNonFiniteValues (state, apvts);
     apvts.replaceState (state);
 }
 

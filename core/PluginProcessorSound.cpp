@@ -12,6 +12,20 @@ namespace
 
     /** Delay lengths in beats, by the choice of "Delay Time". */
     constexpr std::array<double, 9> kDelayBeats { 2.0, 1.0, 1.5, 0.5, 0.75, 1.0 / 3.0, 0.25, 0.375, 1.0 / 6.0 };
+
+    bool isFinite (const juce::AudioBuffer<float>& buffer) noexcept
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            const auto* samples = buffer.getReadPointer (c);
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (samples[i]))
+                    return false;
+        }
+
+        return true;
+    }
 }
 
 void VandrelProcessor::updateModulation (const vd::ScanSnapshot& snapshot, int numSamples)
@@ -156,4 +170,14 @@ void VandrelProcessor::renderSound (juce::AudioBuffer<float>& buffer, const juce
     // the chain adds, and the filter's resonance sees the grains at their own level.
     fx.process (buffer, makeFxParams());
     buffer.applyGain (outputGain());
+
+    // A NaN or an infinity (from a host's automation, say) would stay in the grains' and
+    // the effects' state and poison every later block: this block goes silent instead,
+    // and both start afresh.
+    if (! isFinite (buffer))
+    {
+        buffer.clear();
+        granular.reset();
+        fx.reset();
+    }
 }

@@ -70,11 +70,12 @@ void VandrelProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     midi.prepare (sampleRate);
 
     // Room for a busy block of notes and controllers, so adding them never allocates.
-    generatedMidi.ensureSize (8192);
+    generatedMidi.ensureSize (kGeneratedMidiBytes);
+    midiOut.prepare (kOutputMidiBytes);
 
     if constexpr (! isMidiEffectBuild)
     {
-        grainMidi.ensureSize (16384);
+        grainMidi.ensureSize (kGrainMidiBytes);
         granular.prepare (sampleRate, maximumBlockSize);
         fx.prepare (sampleRate, maximumBlockSize);
     }
@@ -176,10 +177,11 @@ void VandrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         renderSound (buffer, midiMessages, generatedMidi, snapshot);
     }
 
+    // The host's own events stay only with "MIDI Thru" on; the generated ones follow.
     if (! vd::readSwitch (refs.midi_thru))
         midiMessages.clear();
 
-    midiMessages.addEvents (generatedMidi, 0, numSamples, 0);
+    midiOut.handOut (midiMessages, generatedMidi, numSamples);
 }
 
 //==============================================================================

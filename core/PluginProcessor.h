@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/HostTransport.h"
+#include "core/MidiHandOver.h"
 #include "core/Parameters.h"
 #include "core/SampleData.h"
 #include "sound/EffectsChain.h"
@@ -113,6 +114,14 @@ public:
     vd::EffectsChain fx;
     juce::MidiBuffer generatedMidi;
     juce::MidiBuffer grainMidi;
+
+    /** The block's MIDI output reaches the host's buffer through it, with room for the
+        generated events and as much again of the host's own. */
+    vd::MidiHandOver midiOut;
+    static constexpr int kGeneratedMidiBytes = 8192;
+    static constexpr int kGrainMidiBytes = 16384;
+    static constexpr int kOutputMidiBytes = 2 * kGeneratedMidiBytes;
+
     vd::Features modFeatures {};
     bool modPrimed = false;
 

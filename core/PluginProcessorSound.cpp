@@ -150,10 +150,10 @@ void VandrelProcessor::renderSound (juce::AudioBuffer<float>& buffer, const juce
 
     // Host notes first, so that at equal positions they come before the video's.
     grainMidi.clear();
-    grainMidi.addEvents (hostMidi, 0, numSamples, 0);
+    vd::addEventsWithin (grainMidi, kGrainMidiBytes, hostMidi, numSamples);
 
     if (vd::readSwitch (refs.gr_follow))
-        grainMidi.addEvents (videoMidi, 0, numSamples, 0);
+        vd::addEventsWithin (grainMidi, kGrainMidiBytes, videoMidi, numSamples);
 
     updateModulation (snapshot, numSamples);
     const auto grainParams = makeGrainParams();

@@ -161,7 +161,7 @@ protected:
 
         for (int c = 0; c < std::min (loaded.getNumChannels(), reference.buffer.getNumChannels()); ++c)
             for (int i = 0; i < std::min (frames, reference.buffer.getNumSamples()); ++i)
-                if (loaded.getSample (c, i) != reference.buffer.getSample (c, i))
+                if (! juce::exactlyEqual (loaded.getSample (c, i), reference.buffer.getSample (c, i)))
                     ++differing;
 
         EXPECT_EQ (differing, 0) << "of " << frames << " frames";
@@ -188,9 +188,9 @@ TEST_P (DamagedFormats, RandomBytesNeverLoad)
     const juce::String extension (GetParam().extension);
 
     for (int seed = 1; seed <= 12; ++seed)
-        for (const size_t size : { 1, 13, 1000, 4096, 65536, 262144 })
-            expectRefused (write ("random-" + juce::String (seed) + "-" + juce::String ((int) size) + "." + extension,
-                                  randomBytes (seed, size)),
+        for (const int size : { 1, 13, 1000, 4096, 65536, 262144 })
+            expectRefused (write ("random-" + juce::String (seed) + "-" + juce::String (size) + "." + extension,
+                                  randomBytes (seed, (size_t) size)),
                            unreadable);
 }
 
@@ -233,9 +233,9 @@ TEST_F (DamagedFiles, RandomBytesNamedAsVideosGiveNoSoundtrack)
 {
     for (const auto* extension : { "mp4", "mov", "m4v" })
         for (int seed = 1; seed <= 6; ++seed)
-            for (const size_t size : { 13, 4096, 262144 })
-                expectRefusedWithOneOf (write ("random-" + juce::String (seed) + "-" + juce::String ((int) size) + "." + extension,
-                                               randomBytes (seed, size)),
+            for (const int size : { 13, 4096, 262144 })
+                expectRefusedWithOneOf (write ("random-" + juce::String (seed) + "-" + juce::String (size) + "." + extension,
+                                               randomBytes (seed, (size_t) size)),
                                         { "Could not open the file.", "This video has no audio track." });
 }
 

@@ -22,7 +22,6 @@ protected:
         processor.setPlayHead (&playHead);
         processor.setRateAndBufferSizeDetails (kRate, kBlock);
         processor.prepareToPlay (kRate, kBlock);
-        host.ensureSize (4096);
     }
 
     ~ProcessorFrame() override

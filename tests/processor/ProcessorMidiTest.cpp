@@ -37,7 +37,8 @@ int count (const Events& events, MidiEvent::Kind kind, int channel)
 
 /** The processor played like a host plays it: a running transport from time 0 at
     120 bpm, blocks of 512 samples at 48 kHz paced in real time (the analyser scans on
-    the wall clock), and a MIDI buffer reserved up front. The audio thread's take of
+    the wall clock), and a MIDI buffer that nobody reserved, as JUCE's standalone player
+    hands it over. The audio thread's take of
     the analyser's snapshots runs here against the real threads, so ThreadSanitizer
     runs the suite too. */
 class ProcessorMidiThreads : public ::testing::Test
@@ -48,7 +49,6 @@ protected:
         processor.setPlayHead (&playHead);
         processor.setRateAndBufferSizeDetails (kRate, kBlock);
         processor.prepareToPlay (kRate, kBlock);
-        host.ensureSize (16384);
 
         for (int ch = 0; ch < pattern.getNumChannels(); ++ch)
             for (int i = 0; i < kBlock; ++i)
@@ -274,6 +274,50 @@ TEST_F (ProcessorMidiThreads, BlocksWithAVideoDoNotAllocate)
     }
 
     EXPECT_EQ (allocations, 0u);
+}
+
+TEST_F (ProcessorMidiThreads, AnUnreservedHostBufferNeverGrowsFromTheFirstBlock)
+{
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+
+    // As JUCE's standalone player does it: one buffer it never reserves, cleared each
+    // block, now and then holding a note from a MIDI device.
+    juce::MidiBuffer player;
+    openVideo (smallVideo());
+
+    size_t allocations = 0, frees = 0;
+    int generatedNotes = 0, deviceNotes = 0;
+
+    ASSERT_TRUE (vd::test::runInRealTime (kBlock * 1000.0 / kRate, [&] (int64_t index)
+    {
+        playHead.setPlaying ((double) now / kRate, 120.0, kRate);
+        player.clear();
+
+        if (index % 40 == 0)
+            player.addEvent (juce::MidiMessage::noteOn (kHostChannel, 100, (juce::uint8) 90), 7);
+
+        {
+            AllocationCounter counter;
+            processor.processBlock (audio, player);
+            allocations += counter.allocations();
+            frees += counter.deallocations();
+        }
+
+        for (const auto& e : eventsOf (player, now))
+        {
+            generatedNotes += e.kind == MidiEvent::NoteOn && e.channel == 1 ? 1 : 0;
+            deviceNotes += e.kind == MidiEvent::NoteOn && e.channel == kHostChannel ? 1 : 0;
+        }
+
+        now += kBlock;
+        return index + 1 >= 300;
+    }, 60000));
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (frees, 0u);
+    EXPECT_GE (generatedNotes, 1) << "the video's notes reached the player's buffer";
+    EXPECT_EQ (deviceNotes, 8) << "and so did the device's, by the thru rule";
 }
 
 } // namespace

@@ -36,7 +36,6 @@ protected:
         processor.setRateAndBufferSizeDetails (kRate, kBlock);
         processor.prepareToPlay (kRate, kBlock);
         processor.granular.setRandomSeed (1234);
-        host.ensureSize (4096);
     }
 
     void set (const juce::String& id, float value)                { vd::test::setParameter (processor.apvts, id, value); }

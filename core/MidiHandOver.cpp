@@ -1,0 +1,79 @@
+#include "core/MidiHandOver.h"
+
+namespace vd
+{
+
+namespace
+{
+    /** Bytes an event takes inside a juce::MidiBuffer: its position, its size and its data. */
+    int storedSize (const juce::MidiMessageMetadata& event) noexcept
+    {
+        return (int) (sizeof (juce::int32) + sizeof (juce::uint16)) + event.numBytes;
+    }
+}
+
+void addEventsWithin (juce::MidiBuffer& target, int capacityBytes, const juce::MidiBuffer& source, int numSamples) noexcept
+{
+    auto used = target.data.size();
+
+    for (auto it = source.findNextSamplePosition (0); it != source.cend(); ++it)
+    {
+        const auto event = *it;
+
+        if (event.samplePosition >= numSamples || used + storedSize (event) > capacityBytes)
+            break;
+
+        target.addEvent (event.data, event.numBytes, event.samplePosition);
+        used = target.data.size();
+    }
+}
+
+void MidiHandOver::prepare (int bytes)
+{
+    capacity = bytes;
+
+    // A buffer still out stays with its host, which will hand it back as any other.
+    for (auto& slot : slots)
+    {
+        if (slot.out != nullptr)
+            slot.buffer = juce::MidiBuffer();
+
+        slot.out = nullptr;
+        slot.buffer.ensureSize ((size_t) bytes);
+    }
+}
+
+void MidiHandOver::handOut (juce::MidiBuffer& hostMidi, const juce::MidiBuffer& events, int numSamples) noexcept
+{
+    const auto* storage = hostMidi.data.begin();
+
+    for (const auto& slot : slots)
+    {
+        if (storage != nullptr && storage == slot.out)
+        {
+            addEventsWithin (hostMidi, capacity, events, numSamples);
+            return;
+        }
+    }
+
+    for (auto& slot : slots)
+    {
+        if (slot.out != nullptr)
+            continue;
+
+        auto& output = slot.buffer;
+        output.clear();
+
+        if (hostMidi.data.size() <= capacity)
+            output.data.addArray (hostMidi.data.begin(), hostMidi.data.size());
+        else
+            addEventsWithin (output, capacity, hostMidi, std::numeric_limits<int>::max());
+
+        addEventsWithin (output, capacity, events, numSamples);
+        hostMidi.swapWith (output);
+        slot.out = hostMidi.data.begin();
+        return;
+    }
+}
+
+} // namespace vd

@@ -46,6 +46,12 @@ void MidiHandOver::prepare (int bytes)
 void MidiHandOver::handOut (juce::MidiBuffer& hostMidi, const juce::MidiBuffer& events, int numSamples) noexcept
 {
     const auto* storage = hostMidi.data.begin();
+    const auto hostBytes = hostMidi.data.size();
+
+    // Nothing reserved yet, or more of the host's own events than the room reserved:
+    // the host's buffer stays as it is, and this block's events are dropped.
+    if (capacity == 0 || hostBytes > capacity)
+        return;
 
     for (const auto& slot : slots)
     {
@@ -63,12 +69,7 @@ void MidiHandOver::handOut (juce::MidiBuffer& hostMidi, const juce::MidiBuffer& 
 
         auto& output = slot.buffer;
         output.clear();
-
-        if (hostMidi.data.size() <= capacity)
-            output.data.addArray (hostMidi.data.begin(), hostMidi.data.size());
-        else
-            addEventsWithin (output, capacity, hostMidi, std::numeric_limits<int>::max());
-
+        output.data.addArray (storage, hostBytes);
         addEventsWithin (output, capacity, events, numSamples);
         hostMidi.swapWith (output);
         slot.out = hostMidi.data.begin();

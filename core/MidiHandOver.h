@@ -29,9 +29,10 @@ public:
     void prepare (int bytes);
 
     /** Appends the events of `events` in [0, numSamples) to `hostMidi`, after the events
-        it holds. Audio thread: never allocates or frees. When a host hands over a new
-        buffer every block and every reserved one is out, the events of that block are
-        dropped. */
+        it holds. Audio thread: never allocates or frees. The events of a block are
+        dropped, and the host's left as they are, before `prepare`, when the host's own
+        events fill more than the room reserved, and when a host hands over a new buffer
+        every block and every reserved one is out. */
     void handOut (juce::MidiBuffer& hostMidi, const juce::MidiBuffer& events, int numSamples) noexcept;
 
 private:

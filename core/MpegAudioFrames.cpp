@@ -160,7 +160,9 @@ namespace
                 position += 10 + bodySize + (hasFooter ? 10 : 0);
             }
 
-            for (uint8_t byte = 0; position < kMaxZeroPadding && readAt (position, &byte, 1) && byte == 0;)
+            const auto paddingEnd = position + kMaxZeroPadding;
+
+            for (uint8_t byte = 0; position < paddingEnd && readAt (position, &byte, 1) && byte == 0;)
                 ++position;
 
             return position;

@@ -45,14 +45,6 @@ namespace
         return std::min (announced, mapped->getMappedSection().getEnd());
     }
 
-    /** Whether the file stores floating-point samples, the only kind that may honestly
-        pass full scale. JUCE's readers of compressed formats decode to floats whatever
-        the file stores, so for those the flag says nothing. */
-    bool storesFloatingPoint (juce::AudioFormat& format, const juce::AudioFormatReader& reader)
-    {
-        return format.isCompressed() ? FFmpegAudioFormat::storesFloatingPoint (reader) : reader.usesFloatingPointData;
-    }
-
     juce::String describe (DecodedAudio problem)
     {
         switch (problem)
@@ -121,9 +113,12 @@ bool readSampleFile (juce::AudioFormatManager& formats, const juce::File& file, 
         return false;
     }
 
+    // A WAV or AIFF file read as the PCM it holds (not, say, Ogg Vorbis data wrapped in WAV).
+    const auto plainPcm = ! format->isCompressed() && reader->getFormatName() == format->getFormatName();
+
     auto frames = std::min (reader->lengthInSamples, (juce::int64) (reader->sampleRate * maxSeconds));
 
-    if (! format->isCompressed())
+    if (plainPcm)
         frames = framesPresent (*format, file, frames);
 
     if (isMpegAudio (*format))
@@ -153,7 +148,10 @@ bool readSampleFile (juce::AudioFormatManager& formats, const juce::File& file, 
         sample.buffer.setSize (channels, (int) frames, true);
     }
 
-    const auto floatingPoint = storesFloatingPoint (*format, *reader);
+    // Only files that store floating-point samples may honestly pass full scale. JUCE's
+    // readers of compressed formats decode to floats whatever the file stores, so their
+    // flag says nothing.
+    const auto floatingPoint = plainPcm ? reader->usesFloatingPointData : FFmpegAudioFormat::storesFloatingPoint (*reader);
 
     for (int c = 0; c < channels; ++c)
     {

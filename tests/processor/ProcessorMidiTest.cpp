@@ -278,9 +278,6 @@ TEST_F (ProcessorMidiThreads, BlocksWithAVideoDoNotAllocate)
 
 TEST_F (ProcessorMidiThreads, AnUnreservedHostBufferNeverGrowsFromTheFirstBlock)
 {
-    if (! AllocationCounter::isAvailable())
-        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
-
     // As JUCE's standalone player does it: one buffer it never reserves, cleared each
     // block, now and then holding a note from a MIDI device.
     juce::MidiBuffer player;
@@ -314,8 +311,13 @@ TEST_F (ProcessorMidiThreads, AnUnreservedHostBufferNeverGrowsFromTheFirstBlock)
         return index + 1 >= 300;
     }, 60000));
 
-    EXPECT_EQ (allocations, 0u);
-    EXPECT_EQ (frees, 0u);
+    // Sanitizer builds cannot count allocations; they still watch the trades of storage.
+    if (AllocationCounter::isAvailable())
+    {
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (frees, 0u);
+    }
+
     EXPECT_GE (generatedNotes, 1) << "the video's notes reached the player's buffer";
     EXPECT_EQ (deviceNotes, 8) << "and so did the device's, by the thru rule";
 }

@@ -150,6 +150,26 @@ TEST (MidiHandOver, EventsBeyondTheRoomAreDroppedInOrderNotAllocatedFor)
     }
 }
 
+TEST (MidiHandOver, LeavesTheHostsOwnEventsAloneWhenThereIsNoRoomForThem)
+{
+    juce::MidiBuffer host;
+
+    for (int i = 0; i < 10; ++i)
+        host.addEvent (juce::MidiMessage::noteOn (10, 60 + i, (juce::uint8) 90), i);
+
+    const auto hostEvents = eventsOf (host);
+    const auto generated = generatedEvents (0);
+
+    MidiHandOver unprepared;
+    unprepared.handOut (host, generated, kBlock);
+    EXPECT_TRUE (eventsOf (host) == hostEvents) << "before prepare";
+
+    MidiHandOver small;
+    small.prepare (64);   // less than the host's own ten events take
+    small.handOut (host, generated, kBlock);
+    EXPECT_TRUE (eventsOf (host) == hostEvents);
+}
+
 TEST (MidiHandOver, AddsEventsWithinAGivenRoom)
 {
     juce::MidiBuffer target, source;

@@ -30,6 +30,8 @@ struct Format
     const char* halfMessage;     // the refusal of a copy cut in half; null when it loads the audio before the cut
 };
 
+void PrintTo (const Format& f, std::ostream* os)    { *os << f.extension; }
+
 const char* const unreadableText = "Unsupported or unreadable audio file.";
 const char* const emptyText = "The audio file is empty.";
 

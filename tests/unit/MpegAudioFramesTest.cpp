@@ -41,6 +41,8 @@ struct Encoding
     int rate;
 };
 
+void PrintTo (const Encoding& e, std::ostream* os)    { *os << e.name; }
+
 class MpegEncodings : public ::testing::TestWithParam<Encoding> {};
 
 TEST_P (MpegEncodings, CountsTheSamplesOfEveryCompleteFrame)
@@ -74,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P (Encodings, MpegEncodings, ::testing::Values (
     Encoding { "mpeg25-8k", "-ar 8000 -ac 1 -c:a libmp3lame -b:a 16k", 576, 8000 },
     Encoding { "no-tag", "-ar 44100 -ac 2 -c:a libmp3lame -b:a 96k -write_xing 0 -id3v2_version 0", 1152, 44100 },
     Encoding { "layer2", "-ar 44100 -ac 2 -c:a mp2 -b:a 192k -f mp2", 1152, 44100 }),
-    [] (const auto& info) { auto name = std::string (info.param.name); std::replace (name.begin(), name.end(), '-', '_'); return name; });
+    [] (const auto& encoding) { auto name = std::string (encoding.param.name); std::replace (name.begin(), name.end(), '-', '_'); return name; });
 
 TEST (MpegAudioFrames, FindsNoFramesInBytesThatAreNotAudio)
 {

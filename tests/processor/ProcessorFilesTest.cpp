@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P (Extensions, SampleFormats, ::testing::Values (
     FormatCase { "mp3", "-c:a libmp3lame -b:a 128k" },
     FormatCase { "caf", "-c:a pcm_s16le" },
     FormatCase { "m4a", "-c:a aac -b:a 128k" }),
-    [] (const auto& info) { return std::string (info.param.extension); });
+    [] (const auto& testCase) { return std::string (testCase.param.extension); });
 
 TEST_F (ProcessorFiles, AudioFileExtensions)
 {

@@ -260,7 +260,9 @@ void VideoCanvas::mouseDown (const juce::MouseEvent& e)
 
     selectFromCanvas (hit.bar);
 
-    if (e.mods.isPopupMenu())
+    // Ctrl-click opens the menu on every platform, as it does on the Mac, not only where
+    // the framework counts it as a pop-up click.
+    if (e.mods.isPopupMenu() || e.mods.isCtrlDown())
     {
         showBarMenu (hit.bar);
         return;

@@ -9,6 +9,8 @@ namespace
     // park it (the origin), so no real pointer event lands on the window meanwhile.
     const juce::Point<int> windowPosition { 500, 580 };
 
+    const juce::Point<float> outside { -100.0f, -100.0f };
+
     constexpr int eventGapMs = 16;
     constexpr int doubleClickGapMs = 60;
     constexpr int separateClickGapMs = 2000;   // well beyond any double-click interval
@@ -47,6 +49,10 @@ MouseDriver::MouseDriver (juce::Component& target)
     peer().grabFocus();
     window->grabKeyboardFocus();
     juce::ModifierKeys::currentModifiers = {};
+
+    // The pointer starts outside, so the first move in is a move, wherever an earlier
+    // driver left the pointer.
+    send (outside, eventGapMs);
 }
 
 MouseDriver::~MouseDriver()

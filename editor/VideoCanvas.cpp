@@ -54,7 +54,9 @@ const PositionHistory::Entry& PositionHistory::fromOldest (int32_t k) const noex
 
 //==============================================================================
 VideoCanvas::VideoCanvas (juce::AudioProcessorValueTreeState& parameters, VideoDecoder& videoDecoder)
-    : apvts (parameters), decoder (videoDecoder)
+    : apvts (parameters), decoder (videoDecoder),
+      selectedDotGlow (makeDotGlow (true)),
+      restingDotGlow (makeDotGlow (false))
 {
 }
 
@@ -75,6 +77,7 @@ void VideoCanvas::update (const ScanSnapshot& newSnapshot)
     }
 
     refreshFrame();
+    refreshShownFrame();
     repaint();
 }
 

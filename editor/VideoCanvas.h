@@ -102,6 +102,7 @@ private:
     friend struct VideoCanvasTestAccess;
 
     void refreshFrame();
+    void refreshShownFrame();
 
     juce::Rectangle<float> getVideoArea() const;
     juce::Point<float> toScreen (float x, float y) const;
@@ -124,14 +125,23 @@ private:
     // Drawing
     void drawEmptyState (juce::Graphics& g, juce::Rectangle<float> area) const;
     void drawBar (juce::Graphics& g, int bar) const;
-    void drawTrail (juce::Graphics& g, int bar, juce::Point<float> p0, juce::Point<float> p1, float emphasis) const;
+    void drawTrail (juce::Graphics& g, juce::Line<float> from, juce::Line<float> to, float emphasis) const;
+    bool findTrail (int bar, juce::Line<float> now, juce::Line<float>& from) const;
+    juce::Rectangle<float> getBarReach (int bar) const;
     float emphasisOf (int bar) const;
+    static juce::Image makeDotGlow (bool forSelectedBar);
 
     juce::AudioProcessorValueTreeState& apvts;
     VideoDecoder& decoder;
     ScanSnapshot snapshot {};
     juce::Image frameImage;
     uint64_t frameSerial = 0;
+
+    // The frame as it appears on the stage (scaled to the picture's whole pixels, shaded),
+    // made when it arrives so that painting only copies it; the serial of the frame it
+    // shows, 0 for none.
+    juce::Image shownFrame;
+    uint64_t shownSerial = 0;
     int32_t selectedBar = 0;
     bool fileHover = false;
     std::array<PositionHistory, kNumBars> history {};
@@ -144,6 +154,11 @@ private:
     std::vector<juce::RangedAudioParameter*> gestures;
     int32_t hoverBar = -1;
     int32_t hoverPart = noPart;
+
+    // The glow of a lit segment dot, drawn once for the selected bar and once for the
+    // others: painting at the screen's own scale copies these instead of filling up to
+    // 256 gradients.
+    const juce::Image selectedDotGlow, restingDotGlow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VideoCanvas)
 };

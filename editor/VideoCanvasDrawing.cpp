@@ -1,12 +1,16 @@
 #include "editor/Colours.h"
+#include "editor/ImageScaling.h"
 #include "editor/LookAndFeel.h"
 #include "editor/VideoCanvas.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 // How the video canvas paints itself: the stage, the frame or the empty state, the bars
-// and the outline of a file drag. Everything is recomputed from the canvas's state on
-// every paint; nothing is cached.
+// and the outline of a file drag. All geometry is recomputed from the canvas's state on
+// every paint. Two things are made ahead so that a paint at the screen's own scale stays
+// cheap: the frame as it appears (when it arrives) and the glow of a lit dot (once).
 
 namespace vd::ui
 {
@@ -89,6 +93,10 @@ namespace
     constexpr float labelWidth = 24.0f, labelHeight = 12.0f;
     constexpr float restingLabelAlpha = 0.7f;
 
+    // How far anything of a bar reaches beyond its line and trail: the label, the widest
+    // glow (a hot handle's) and stroke all lie within.
+    constexpr float barReach = labelDistance + labelWidth / 2.0f + 2.0f;
+
     void strokeLine (juce::Graphics& g, juce::Line<float> line, float width)
     {
         juce::Path path;
@@ -112,47 +120,151 @@ namespace
         g.fillEllipse (circle (centre, radius));
     }
 
-    /** Clockwise from straight up, as juce::Line::getAngle measures it. */
-    float angleOf (juce::Point<float> start, juce::Point<float> end)
+    /** Puts every pixel of a scaled frame on the stage and under the shade, as painting the
+        stage, the frame and the shade one over the other would: the renderer blends the
+        black shade by keeping (256 - its alpha) / 256 of each channel. */
+    void putOnStage (const juce::Image& image)
     {
-        return juce::Line<float> (start, end).getAngle();
+        const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readWrite);
+        const auto stage = colours::stage.getPixelARGB();
+        const auto keep = 256u - (uint32_t) juce::Colours::black.withAlpha (frameShade).getAlpha();
+        const auto width = image.getWidth();
+
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            auto* word = reinterpret_cast<uint32_t*> (bitmap.getLinePointer (y));
+
+            for (int x = 0; x < width; ++x)
+            {
+                auto pixel = word[x];
+
+                if ((pixel >> 24) != 0xffu)
+                {
+                    auto under = stage;
+                    under.blend (*reinterpret_cast<const juce::PixelARGB*> (word + x));
+                    pixel = under.getNativeARGB();
+                }
+
+                word[x] = ((((pixel & 0x00ff00ffu) * keep) >> 8) & 0x00ff00ffu)
+                        | ((((pixel >> 8) & 0x00ff00ffu) * keep) & 0x0000ff00u)
+                        | 0xff000000u;
+            }
+        }
     }
+
+    /** Whether the context draws onto pixels of the canvas's own size, where a picture made
+        beforehand can be copied pixel for pixel. */
+    bool atScreenScale (juce::Graphics& g)
+    {
+        return juce::approximatelyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
+    }
+
+}
+
+//==============================================================================
+void VideoCanvas::refreshShownFrame()
+{
+    const auto pixels = getVideoArea().toNearestInt();
+
+    if (! frameImage.isValid() || pixels.isEmpty())
+    {
+        shownFrame = {};
+        shownSerial = 0;
+        return;
+    }
+
+    const auto resized = shownFrame.getBounds() != pixels.withZeroOrigin();
+
+    if (shownSerial == frameSerial && ! resized)
+        return;
+
+    if (resized)
+        shownFrame = juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), false);
+
+    scaleBilinear (frameImage, shownFrame);
+    putOnStage (shownFrame);
+    shownSerial = frameSerial;
 }
 
 //==============================================================================
 void VideoCanvas::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
+    const auto area = getVideoArea();
+
+    juce::Path stageShape;
+    stageShape.addRoundedRectangle (bounds, stageCorner);
 
     {
         const juce::Graphics::ScopedSaveState clipped (g);
-
-        juce::Path stageShape;
-        stageShape.addRoundedRectangle (bounds, stageCorner);
         g.reduceClipRegion (stageShape, juce::AffineTransform());
 
-        g.fillAll (colours::stage);
+        // At the screen's own scale the frame as it appears, made when it arrived, is
+        // copied onto the picture's whole pixels, and the stage is painted only around it.
+        // Drawn at another scale (a high-density display), or before the next update has
+        // caught up with a new size, the frame is scaled and shaded here instead.
+        const auto pixels = area.toNearestInt();
+        const auto copyShown = frameImage.isValid() && shownSerial == frameSerial
+                               && shownFrame.getBounds() == pixels.withZeroOrigin() && atScreenScale (g);
 
-        const auto area = getVideoArea();
-
-        if (frameImage.isValid())
+        if (copyShown)
         {
-            g.drawImage (frameImage, area, juce::RectanglePlacement::stretchToFit, false);
-            g.setColour (juce::Colours::black.withAlpha (frameShade));
-            g.fillRect (area);
+            {
+                const juce::Graphics::ScopedSaveState around (g);
+                g.excludeClipRegion (pixels);
+                g.fillAll (colours::stage);
+            }
+
+            g.drawImageAt (shownFrame, pixels.getX(), pixels.getY());
         }
         else
         {
-            drawEmptyState (g, area);
+            g.fillAll (colours::stage);
+
+            if (frameImage.isValid())
+            {
+                g.drawImage (frameImage, area, juce::RectanglePlacement::stretchToFit, false);
+                g.setColour (juce::Colours::black.withAlpha (frameShade));
+                g.fillRect (area);
+            }
+            else
+            {
+                drawEmptyState (g, area);
+            }
         }
-
-        // The selected bar last, on top of the others.
-        for (int bar = 0; bar < kNumBars; ++bar)
-            if (bar != selectedBar)
-                drawBar (g, bar);
-
-        drawBar (g, selectedBar);
     }
+
+    // The selected bar last, on top of the others. The rounded corners clip only a bar
+    // that reaches into them: clipping every dot and stroke to the curve costs far more
+    // than clipping to the straight edges, which give the same pixels everywhere else.
+    const auto corner = juce::Rectangle<float> (stageCorner, stageCorner);
+    const std::array<juce::Rectangle<float>, 4> corners { corner.withPosition (bounds.getTopLeft()),
+                                                          corner.withPosition (bounds.getTopRight() - juce::Point<float> (stageCorner, 0.0f)),
+                                                          corner.withPosition (bounds.getBottomLeft() - juce::Point<float> (0.0f, stageCorner)),
+                                                          corner.withPosition (bounds.getBottomRight() - juce::Point<float> (stageCorner, stageCorner)) };
+
+    const auto drawClipped = [&] (int bar)
+    {
+        const auto reach = getBarReach (bar);
+
+        if (reach.isEmpty())
+            return;
+
+        const juce::Graphics::ScopedSaveState clipped (g);
+
+        if (std::any_of (corners.begin(), corners.end(), [&] (const auto& c) { return c.intersects (reach); }))
+            g.reduceClipRegion (stageShape, juce::AffineTransform());
+        else
+            g.reduceClipRegion (getLocalBounds());
+
+        drawBar (g, bar);
+    };
+
+    for (int bar = 0; bar < kNumBars; ++bar)
+        if (bar != selectedBar)
+            drawClipped (bar);
+
+    drawClipped (selectedBar);
 
     if (fileHover)
     {
@@ -195,6 +307,17 @@ void VideoCanvas::drawEmptyState (juce::Graphics& g, juce::Rectangle<float> area
                            juce::Justification::centred, colours::textTertiary, captionSize);
 }
 
+juce::Image VideoCanvas::makeDotGlow (bool forSelectedBar)
+{
+    // Centred on a pixel corner, so a copy put down at whole pixels centres it on one.
+    const auto radius = forSelectedBar ? selectedGlowRadius : restingGlowRadius;
+    const auto half = (int) std::ceil (radius) + 1;
+    juce::Image glow (juce::Image::ARGB, 2 * half, 2 * half, true);
+    juce::Graphics g (glow);
+    fillGlow (g, { (float) half, (float) half }, radius, litGlowAlpha);
+    return glow;
+}
+
 float VideoCanvas::emphasisOf (int bar) const
 {
     if (bar == selectedBar)
@@ -203,46 +326,66 @@ float VideoCanvas::emphasisOf (int bar) const
     return bar == hoverBar ? hoveredEmphasis : restingEmphasis;
 }
 
-void VideoCanvas::drawTrail (juce::Graphics& g, int bar, juce::Point<float> p0, juce::Point<float> p1, float emphasis) const
+bool VideoCanvas::findTrail (int bar, juce::Line<float> now, juce::Line<float>& from) const
 {
     const auto& recent = history[(size_t) bar];
-    const auto length = juce::jmax (p0.getDistanceFrom (p1), 1.0f);
+    const auto length = juce::jmax (now.getLength(), 1.0f);
 
     // The oldest recent position that lies no more than one bar length away (both ends
-    // together), so a sweep that wraps round draws no streak across the picture.
+    // together), so a sweep that wraps round draws no streak across the picture. The two
+    // newest positions are never used.
     for (int k = 0; recent.count - k > trailNewestSkipped; ++k)
     {
         const auto& entry = recent.fromOldest (k);
-        const auto q0 = toScreen (entry.x0, entry.y0);
-        const auto q1 = toScreen (entry.x1, entry.y1);
-        const auto moved = q0.getDistanceFrom (p0) + q1.getDistanceFrom (p1);
+        const juce::Line<float> old (toScreen (entry.x0, entry.y0), toScreen (entry.x1, entry.y1));
+        const auto moved = old.getStart().getDistanceFrom (now.getStart()) + old.getEnd().getDistanceFrom (now.getEnd());
 
         if (moved > length)
             continue;
 
-        // A bar standing still or turning leaves no trail.
-        if (moved < trailShortestMove || std::abs (angleOf (q0, q1) - angleOf (p0, p1)) > trailSameDirection)
-            return;
+        // A bar standing still or turning leaves no trail; one moving only along its own
+        // line sweeps no area to fill.
+        if (moved < trailShortestMove || std::abs (old.getAngle() - now.getAngle()) > trailSameDirection
+            || old.getPointAlongLineProportionally (0.5f) == now.getPointAlongLineProportionally (0.5f))
+            return false;
 
-        const auto from = (q0 + q1) / 2.0f;
-        const auto to = (p0 + p1) / 2.0f;
-
-        // Moving only along its own line, the bar sweeps no area to fill.
-        if (from == to)
-            return;
-
-        juce::Path quad;
-        quad.startNewSubPath (q0);
-        quad.lineTo (q1);
-        quad.lineTo (p1);
-        quad.lineTo (p0);
-        quad.closeSubPath();
-
-        g.setGradientFill (juce::ColourGradient (colours::accent.withAlpha (0.0f), from,
-                                                 colours::accent.withAlpha (trailAlpha * emphasis), to, false));
-        g.fillPath (quad);
-        return;
+        from = old;
+        return true;
     }
+
+    return false;
+}
+
+void VideoCanvas::drawTrail (juce::Graphics& g, juce::Line<float> from, juce::Line<float> to, float emphasis) const
+{
+    juce::Path quad;
+    quad.startNewSubPath (from.getStart());
+    quad.lineTo (from.getEnd());
+    quad.lineTo (to.getEnd());
+    quad.lineTo (to.getStart());
+    quad.closeSubPath();
+
+    g.setGradientFill (juce::ColourGradient (colours::accent.withAlpha (0.0f), from.getPointAlongLineProportionally (0.5f),
+                                             colours::accent.withAlpha (trailAlpha * emphasis),
+                                             to.getPointAlongLineProportionally (0.5f), false));
+    g.fillPath (quad);
+}
+
+juce::Rectangle<float> VideoCanvas::getBarReach (int bar) const
+{
+    const auto& data = snapshot.bars[(size_t) bar];
+
+    if (! data.enabled)
+        return {};
+
+    const juce::Line<float> now (toScreen (data.x0, data.y0), toScreen (data.x1, data.y1));
+    auto reach = juce::Rectangle<float> (now.getStart(), now.getEnd());
+    juce::Line<float> from;
+
+    if (findTrail (bar, now, from))
+        reach = reach.getUnion ({ from.getStart(), from.getEnd() });
+
+    return reach.expanded (barReach);
 }
 
 void VideoCanvas::drawBar (juce::Graphics& g, int bar) const
@@ -261,7 +404,8 @@ void VideoCanvas::drawBar (juce::Graphics& g, int bar) const
     const auto d = p1 - p0;
     const auto length = juce::jmax (d.getDistanceFromOrigin(), 1.0f);
 
-    drawTrail (g, bar, p0, p1, emphasis);
+    if (juce::Line<float> from; findTrail (bar, { p0, p1 }, from))
+        drawTrail (g, from, { p0, p1 }, emphasis);
 
     // Line
     const juce::Line<float> line (p0, p1);
@@ -286,6 +430,7 @@ void VideoCanvas::drawBar (juce::Graphics& g, int bar) const
     // and brighter with the segment's level.
     const auto segments = juce::jlimit (1, kMaxSegments, (int) data.segmentCount);
     const auto glowRadius = selected ? selectedGlowRadius : restingGlowRadius;
+    const auto quickGlows = atScreenScale (g);
     const auto litColour = colours::accent.brighter (litDotBrighten).withMultipliedAlpha (litDotAlpha * emphasis + litDotFloor);
 
     for (int j = 0; j < segments; ++j)
@@ -295,7 +440,19 @@ void VideoCanvas::drawBar (juce::Graphics& g, int bar) const
 
         if (data.valid && segment.on)
         {
-            fillGlow (g, centre, glowRadius, litGlowAlpha * emphasis);
+            if (quickGlows)
+            {
+                // The glow drawn beforehand, at the nearest pixel corner and the bar's emphasis.
+                const auto& glow = selected ? selectedDotGlow : restingDotGlow;
+                g.setOpacity (emphasis);
+                g.drawImageAt (glow, juce::roundToInt (centre.x) - glow.getWidth() / 2,
+                               juce::roundToInt (centre.y) - glow.getHeight() / 2);
+            }
+            else
+            {
+                fillGlow (g, centre, glowRadius, litGlowAlpha * emphasis);
+            }
+
             g.setColour (litColour);
             g.fillEllipse (circle (centre, litDotDiameter / 2.0f));
         }

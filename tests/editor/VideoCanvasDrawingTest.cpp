@@ -59,7 +59,8 @@ vd::test::TextRun runOf (const std::function<void (juce::Graphics&)>& draw)
     vd::test::TextRecorder recorder (scratch);
     draw (recorder.graphics());
     EXPECT_EQ (recorder.runs().size(), 1u);
-    return recorder.runs().empty() ? vd::test::TextRun {} : recorder.runs().front();
+    return recorder.runs().empty() ? vd::test::TextRun { juce::Font (juce::FontOptions()), {}, {}, {} }
+                                   : recorder.runs().front();
 }
 
 const vd::test::TextRun* findRun (const std::vector<vd::test::TextRun>& runs, const juce::Font& font, const juce::String& text)
@@ -225,15 +226,20 @@ INSTANTIATE_TEST_SUITE_P (Hover, VideoCanvasEmptyState, testing::Values (EmptyCa
 TEST_F (VideoCanvasDrawing, FrameFillsItsAreaUnderALightShade)
 {
     showVideo (vd::test::numberedFramesVideo());   // 64 × 48, every pixel one colour
-    const auto image = render ("frame", 1.0f);
     const auto shaded = over (frameColour(), juce::Colours::black, 0.14f);
 
-    // 4:3 in 756 × 426: the picture spans x 94 to 662, the full height.
-    for (const auto p : { Point (378, 213), Point (96, 3), Point (660, 423), Point (100, 213) })
-        EXPECT_TRUE (coloursNear (at (image, p, 1.0f), shaded, 2)) << p.toString();
+    // At the screen's scale the frame made ahead is copied; at four times it is drawn afresh.
+    for (const auto s : { 1.0f, scale })
+    {
+        const auto image = render ("frame", s);
 
-    for (const auto p : { Point (50, 213), Point (92, 100), Point (664, 300), Point (740, 213) })
-        EXPECT_EQ (at (image, p, 1.0f), colours::stage) << p.toString();
+        // 4:3 in 756 × 426: the picture spans x 94 to 662, the full height.
+        for (const auto p : { Point (378, 213), Point (94.1f, 0.1f), Point (661.9f, 425.9f), Point (100, 213) })
+            EXPECT_TRUE (coloursNear (at (image, p, s), shaded, 2)) << p.toString() << " at scale " << s;
+
+        for (const auto p : { Point (50, 213), Point (93.9f, 100), Point (662.1f, 300), Point (740, 213) })
+            EXPECT_EQ (at (image, p, s), colours::stage) << p.toString() << " at scale " << s;
+    }
 
     EXPECT_TRUE (text().empty()) << "no invitation over a frame";
 }
@@ -377,6 +383,13 @@ TEST_P (VideoCanvasSegmentDots, LitAndUnlitDotsSitAtTheSegmentMiddles)
     const auto glow = c.valid ? over (colours::stage, colours::accent, 0.5f * e * (1.0f - offset / radius)) : colours::stage;
     EXPECT_TRUE (coloursNear (at (image, beside (0)), glow, 3)) << "beside a lit dot";
     EXPECT_EQ (at (image, beside (1)), colours::stage) << "beside an unlit dot";
+
+    // At the screen's scale the glow made ahead is copied to the nearest pixel corner:
+    // the same glow, up to half a pixel away.
+    const auto copied = render (juce::String (c.name) + "-copied", 1.0f);
+    const auto drift = 0.5f * 0.5f * e / radius;
+    EXPECT_TRUE (coloursNear (at (copied, beside (0), 1.0f), glow, 3 + (int) std::ceil (drift * 255.0f))) << "copied glow";
+    EXPECT_EQ (at (copied, beside (1), 1.0f), colours::stage) << "beside an unlit dot, copied";
 }
 
 INSTANTIATE_TEST_SUITE_P (Bars, VideoCanvasSegmentDots, testing::Values (
@@ -615,6 +628,64 @@ INSTANTIATE_TEST_SUITE_P (Motions, VideoCanvasTrail, testing::Values (
                              barOnRow (200, 0.5f, 9), barOnRow (200, 0.5f, 12) }, false, 0, 0 },
     TrailCase { "growing-in-place", { barOnRow (200, 0.3f), barOnRow (200, 0.35f), barOnRow (200, 0.4f),
                                       barOnRow (200, 0.45f), barOnRow (200, 0.5f) }, false, 0, 0 }));
+
+//==============================================================================
+// At the screen's own scale the canvas copies a frame and glows made beforehand; at any
+// other it draws them afresh. Both must give the same picture.
+
+TEST_F (VideoCanvasDrawing, CopiedFrameAndGlowsLookAsWhenDrawnAfresh)
+{
+    showVideo (vd::test::numberedFramesVideo());
+
+    // Four bars of lit and unlit segments, one hovered, all moving, so trails show too.
+    for (int tick = 0; tick < 6; ++tick)
+    {
+        std::vector<vd::BarData> bars;
+
+        for (int b = 0; b < 4; ++b)
+        {
+            auto bar = barAt (0.25f + 0.17f * (float) b, 0.2f + 0.2f * (float) b + 0.006f * (float) tick,
+                              -20.0f + 25.0f * (float) b, 0.45f, 8 + 8 * b);
+
+            for (int j = 0; j < bar.segmentCount; ++j)
+            {
+                bar.segments[(size_t) j].on = (j + b) % 3 == 0;
+                bar.segments[(size_t) j].level = (float) j / (float) bar.segmentCount;
+            }
+
+            bars.push_back (bar);
+        }
+
+        snapshot = snapshotOf ({ bars[0], bars[1], bars[2], bars[3] });
+        canvas.update (snapshot);
+    }
+
+    canvas.setSelectedBar (2);
+    vd::test::MouseDriver mouse (canvas);
+    mouse.move (screen (0.42f, 0.4f + 0.03f));
+
+    const auto copied = render ("copied-frame-and-glows", 1.0f);
+
+    // A scale a hair above 1 makes the canvas draw everything itself, at the same places.
+    const auto afresh = vd::test::renderComponent (canvas, colours::window, 1.0001f);
+    vd::test::saveEditorImage (afresh, "canvas-drawn-afresh");
+
+    // Drawn afresh at that scale, curves and edges are flattened a little differently, so
+    // a few edge pixels differ by some levels; a copied glow sits up to half a pixel from
+    // its dot. A missing, misplaced or unshaded frame or glow would differ far more.
+    int worst = 0, differing = 0;
+
+    for (int y = 0; y < copied.getHeight(); ++y)
+        for (int x = 0; x < copied.getWidth(); ++x)
+        {
+            const auto d = vd::test::colourDistance (copied.getPixelAt (x, y), afresh.getPixelAt (x, y));
+            worst = juce::jmax (worst, d);
+            differing += d > 8 ? 1 : 0;
+        }
+
+    EXPECT_LE (worst, 24);
+    EXPECT_LE (differing, 150) << "of " << copied.getWidth() * copied.getHeight() << " pixels";
+}
 
 //==============================================================================
 // The whole canvas from a real analysis

@@ -136,12 +136,6 @@ private:
     ScanSnapshot snapshot {};
     juce::Image frameImage;
     uint64_t frameSerial = 0;
-
-    // The frame as it appears on the stage (scaled to the picture's whole pixels, shaded),
-    // made when it arrives so that painting only copies it; the serial of the frame it
-    // shows, 0 for none.
-    juce::Image shownFrame;
-    uint64_t shownSerial = 0;
     int32_t selectedBar = 0;
     bool fileHover = false;
     std::array<PositionHistory, kNumBars> history {};
@@ -154,6 +148,12 @@ private:
     std::vector<juce::RangedAudioParameter*> gestures;
     int32_t hoverBar = -1;
     int32_t hoverPart = noPart;
+
+    // The frame as it appears on the stage (scaled to the picture's whole pixels, shaded),
+    // made when it arrives so that painting only copies it; the serial of the frame it
+    // shows, 0 for none.
+    juce::Image shownFrame;
+    uint64_t shownSerial = 0;
 
     // The glow of a lit segment dot, drawn once for the selected bar and once for the
     // others: painting at the screen's own scale copies these instead of filling up to

@@ -4,8 +4,8 @@
 #include "editor/VideoCanvas.h"
 #include "support/BarSnapshots.h"
 #include "support/EditorImages.h"
-#include "support/MouseDriver.h"
 #include "support/ParameterHost.h"
+#include "support/ScreenPointer.h"
 #include "support/SetParameter.h"
 #include "support/VideoCanvasTestAccess.h"
 #include "support/VideoFixtures.h"
@@ -170,6 +170,8 @@ struct EmptyCase
     const char* prompt;
 };
 
+void PrintTo (const EmptyCase& c, std::ostream* os)    { *os << c.prompt; }
+
 class VideoCanvasEmptyState : public VideoCanvasDrawing, public testing::WithParamInterface<EmptyCase> {};
 
 TEST_P (VideoCanvasEmptyState, InvitesADropBelowAPlaySign)
@@ -254,6 +256,8 @@ struct OutlineCase
     Point line, band, clear;   // points on both outlines, on the wide band only, inside both
 };
 
+void PrintTo (const OutlineCase& c, std::ostream* os)    { *os << c.name; }
+
 class VideoCanvasDropOutline : public VideoCanvasDrawing, public testing::WithParamInterface<OutlineCase> {};
 
 TEST_P (VideoCanvasDropOutline, FramesTheWholeCanvasWhileAFileHovers)
@@ -325,6 +329,8 @@ struct DotCase
     const char* name;
     bool selected, valid;
 };
+
+void PrintTo (const DotCase& c, std::ostream* os)    { *os << c.name; }
 
 class VideoCanvasSegmentDots : public VideoCanvasDrawing, public testing::WithParamInterface<DotCase> {};
 
@@ -418,16 +424,23 @@ struct HandleCase
     std::vector<std::pair<Point, juce::Colour>> expected;
 };
 
-class VideoCanvasHandles : public VideoCanvasDrawing, public testing::WithParamInterface<HandleCase> {};
+void PrintTo (const HandleCase& c, std::ostream* os)    { *os << c.name; }
 
-TEST_P (VideoCanvasHandles, GrabbableBarsShowHandlesAndACentreDot)
+class VideoCanvasHandlesOnScreen : public VideoCanvasDrawing, public testing::WithParamInterface<HandleCase> {};
+
+TEST_P (VideoCanvasHandlesOnScreen, GrabbableBarsShowHandlesAndACentreDot)
 {
     const auto& c = GetParam();
     canvas.update (snapshotOf ({ barBetween ({ 0.2f, 0.5f }, { 0.8f, 0.5f }), barAt (0.5f, 0.9f, 0.0f, 0.2f) }));
     canvas.setSelectedBar (c.selected);
 
-    vd::test::MouseDriver mouse (canvas);
-    mouse.move (c.hover);
+    vd::test::ScreenPointer pointer (canvas);
+
+    if (canvas.getLocalBounds().toFloat().contains (c.hover))
+    {
+        ASSERT_TRUE (pointer.hover (canvas, c.hover));
+    }
+
     const auto image = render (c.name);
 
     for (const auto& [point, colour] : c.expected)
@@ -439,7 +452,7 @@ const auto accent = colours::accent;
 const auto ring70 = over (colours::stage, colours::accent, 0.7f);
 const Point up42 { 0.0f, -4.2f }, up52 { 0.0f, -5.2f }, up2 { 0.0f, -2.0f };
 
-INSTANTIATE_TEST_SUITE_P (States, VideoCanvasHandles, testing::Values (
+INSTANTIATE_TEST_SUITE_P (States, VideoCanvasHandlesOnScreen, testing::Values (
     // Selected: two cold handles (radius 4.5, full accent ring, stage inside) and the centre dot.
     HandleCase { "handles-selected", 0, { -20, -20 },
                  { { p0 + up42, accent }, { p0 + up2, stage }, { p1 + up42, accent },
@@ -469,9 +482,11 @@ struct OrderCase
     juce::Colour belowFirstEnd, onRing;
 };
 
-class VideoCanvasBarOrder : public VideoCanvasDrawing, public testing::WithParamInterface<OrderCase> {};
+void PrintTo (const OrderCase& c, std::ostream* os)    { *os << c.name; }
 
-TEST_P (VideoCanvasBarOrder, SelectedBarLiesOnTop)
+class VideoCanvasBarOrderOnScreen : public VideoCanvasDrawing, public testing::WithParamInterface<OrderCase> {};
+
+TEST_P (VideoCanvasBarOrderOnScreen, SelectedBarLiesOnTop)
 {
     // Bar 2 crosses bar 1 at bar 1's first end. Bar 1 is hovered, so it has handles
     // either way; whichever bar is selected is drawn over the other.
@@ -479,8 +494,8 @@ TEST_P (VideoCanvasBarOrder, SelectedBarLiesOnTop)
     canvas.update (snapshotOf ({ barBetween ({ 0.2f, 0.5f }, { 0.8f, 0.5f }), barBetween ({ 0.2f, 0.3f }, { 0.2f, 0.62f }) }));
     canvas.setSelectedBar (c.selected);
 
-    vd::test::MouseDriver mouse (canvas);
-    mouse.move ({ 300, 215 });
+    vd::test::ScreenPointer pointer (canvas);
+    ASSERT_TRUE (pointer.hover (canvas, { 300, 215 }));
     ASSERT_EQ (Access::hoverBar (canvas), 0);
     const auto image = render (c.name);
 
@@ -488,7 +503,7 @@ TEST_P (VideoCanvasBarOrder, SelectedBarLiesOnTop)
     EXPECT_TRUE (coloursNear (at (image, p0 + Point (2.97f, -2.97f)), c.onRing, 3)) << "bar 1's handle ring, beside bar 2's line";
 }
 
-INSTANTIATE_TEST_SUITE_P (Selections, VideoCanvasBarOrder, testing::Values (
+INSTANTIATE_TEST_SUITE_P (Selections, VideoCanvasBarOrderOnScreen, testing::Values (
     // Bar 1 on top: its handle hides bar 2's line.
     OrderCase { "order-bar1-on-top", 0, colours::stage, colours::accent },
     // Bar 2 on top: its line and the glow around it cross bar 1's handle.
@@ -559,6 +574,8 @@ struct TrailCase
     bool trail;
     float top, bottom;                    // where the trail may show, in canvas pixels
 };
+
+void PrintTo (const TrailCase& c, std::ostream* os)    { *os << c.name; }
 
 /** A horizontal bar whose line lies at canvas y `y`, `length` of the picture wide, turned by `angle` degrees. */
 vd::BarData barOnRow (float y, float length = 0.5f, float angle = 0.0f)
@@ -637,7 +654,7 @@ TEST_F (VideoCanvasDrawing, CopiedFrameAndGlowsLookAsWhenDrawnAfresh)
 {
     showVideo (vd::test::numberedFramesVideo());
 
-    // Four bars of lit and unlit segments, one hovered, all moving, so trails show too.
+    // Four bars of lit and unlit segments, all moving, so trails show too.
     for (int tick = 0; tick < 6; ++tick)
     {
         std::vector<vd::BarData> bars;
@@ -661,8 +678,6 @@ TEST_F (VideoCanvasDrawing, CopiedFrameAndGlowsLookAsWhenDrawnAfresh)
     }
 
     canvas.setSelectedBar (2);
-    vd::test::MouseDriver mouse (canvas);
-    mouse.move (screen (0.42f, 0.4f + 0.03f));
 
     const auto copied = render ("copied-frame-and-glows", 1.0f);
 

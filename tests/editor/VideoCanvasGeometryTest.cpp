@@ -39,6 +39,8 @@ struct AreaCase
     juce::Rectangle<float> expected;
 };
 
+void PrintTo (const AreaCase& c, std::ostream* os)    { *os << c.what; }
+
 class VideoCanvasArea : public testing::TestWithParam<AreaCase> {};
 
 TEST_P (VideoCanvasArea, FitsTheFrameShapeCentredInTheCanvas)
@@ -108,6 +110,8 @@ struct HitCase
     juce::Point<float> point;
     int bar, part;
 };
+
+void PrintTo (const HitCase& c, std::ostream* os)    { *os << c.what; }
 
 class VideoCanvasHitTest : public testing::TestWithParam<HitCase> {};
 

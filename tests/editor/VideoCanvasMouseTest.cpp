@@ -4,20 +4,23 @@
 #include "editor/VideoCanvas.h"
 #include "support/BarSnapshots.h"
 #include "support/EditorImages.h"
-#include "support/MouseDriver.h"
 #include "support/ParameterHost.h"
 #include "support/ParameterEvents.h"
+#include "support/ScreenPointer.h"
 #include "support/SetParameter.h"
+#include "support/TreeHost.h"
 #include "support/VideoCanvasTestAccess.h"
 #include "support/Waiting.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 // The canvas under a mouse: events go through the window's peer, as the windowing
 // system's own do, and land on the real parameters of a real processor, where a
-// listener hears every gesture and value as a host would.
+// listener hears every gesture and value as a host would. Suites named "OnScreen" show
+// the canvas in a window on the display; they take turns with other such tests.
 
 namespace
 {
@@ -42,13 +45,13 @@ void closeMenus()
         vd::test::pumpMessagesFor (50);
 }
 
-class VideoCanvasMouse : public testing::Test
+class VideoCanvasEdits : public testing::Test
 {
 protected:
     // On a 640 × 360 canvas without a frame a normalised point (x, y) lies at (640 x, 360 y).
     // Bar 1 is drawn centred, from (160, 180) to (480, 180), while its parameters say it
     // sits at (0.4, 0.6): a sweep moves it away from where the user put it.
-    VideoCanvasMouse()
+    VideoCanvasEdits()
     {
         canvas.setLookAndFeel (&lookAndFeel);
         canvas.setSize (640, 360);
@@ -64,9 +67,10 @@ protected:
         heard.emplace (processor);
     }
 
-    ~VideoCanvasMouse() override
+    ~VideoCanvasEdits() override
     {
         closeMenus();
+        canvas.setLookAndFeel (nullptr);
     }
 
     void set (const juce::String& parameterId, float value)
@@ -90,9 +94,31 @@ protected:
     VandrelProcessor processor;
     vd::ui::LookAndFeel lookAndFeel;   // as the editor gives it to its children; the bar menu takes it
     VideoCanvas canvas { processor.apvts, processor.decoder };
-    vd::test::MouseDriver mouse { canvas };
     std::optional<vd::test::ParameterEvents> heard;
     std::vector<int> selections;
+};
+
+/** The same canvas in a window of its own on the display, under its pointer. */
+class VideoCanvasOnScreen : public VideoCanvasEdits
+{
+protected:
+    /** Makes the canvas's window the active one, as a click into it would. A menu closes
+        itself at once in a program none of whose windows is active. */
+    void activate()
+    {
+        vd::test::waitUntil ([this]
+        {
+            canvas.getPeer()->grabFocus();
+            return canvas.getPeer()->isFocused();
+        }, 5000);
+    }
+
+    // Files dragged over the window from another program, as the display hands them over.
+    bool dragFiles (const juce::StringArray& files)         { return canvas.getPeer()->handleDragMove ({ files, {}, { 300, 200 } }); }
+    void dragFilesAway (const juce::StringArray& files)     { canvas.getPeer()->handleDragExit ({ files, {}, {} }); }
+    bool dropFiles (const juce::StringArray& files)         { return canvas.getPeer()->handleDragDrop ({ files, {}, { 300, 200 } }); }
+
+    vd::test::ScreenPointer pointer { canvas };
 };
 
 /** Checks a drag's events: both gestures begun at the press, then nothing but pairs of
@@ -124,16 +150,17 @@ struct BodyDrag
     float x, y;
 };
 
-class VideoCanvasBodyDrag : public VideoCanvasMouse, public testing::WithParamInterface<BodyDrag> {};
+void PrintTo (const BodyDrag& c, std::ostream* os)    { *os << c.what; }
 
-TEST_P (VideoCanvasBodyDrag, MovesTheBarByTheMouseFromItsParametersInOneGesture)
+class VideoCanvasBodyDragOnScreen : public VideoCanvasOnScreen, public testing::WithParamInterface<BodyDrag> {};
+
+TEST_P (VideoCanvasBodyDragOnScreen, MovesTheBarByTheMouseFromItsParametersInOneGesture)
 {
     const auto& c = GetParam();
-    mouse.press (c.press);
-    mouse.drag ((c.press + c.release) / 2.0f);
-    mouse.drag (c.release);
+    pointer.press (canvas, c.press);
+    pointer.dragTo (canvas, c.release);
     EXPECT_EQ (Access::openGestures (canvas), 2u) << "held open while the button is down";
-    mouse.release (c.release);
+    pointer.release();
 
     const auto events = take();
     expectOneGesturePerParameter (events, id (0, "x"), id (0, "y"));
@@ -143,7 +170,7 @@ TEST_P (VideoCanvasBodyDrag, MovesTheBarByTheMouseFromItsParametersInOneGesture)
     EXPECT_EQ (selections, std::vector<int> { 0 });
 }
 
-INSTANTIATE_TEST_SUITE_P (Moves, VideoCanvasBodyDrag, testing::Values (
+INSTANTIATE_TEST_SUITE_P (Moves, VideoCanvasBodyDragOnScreen, testing::Values (
     BodyDrag { "a tenth right and down", { 320, 180 }, { 384, 216 }, 0.5f, 0.7f },
     BodyDrag { "grabbed off centre", { 200, 182 }, { 232, 200 }, 0.45f, 0.65f },
     BodyDrag { "far right: x stops at 1", { 320, 180 }, { 1000, 180 }, 1.0f, 0.6f },
@@ -158,16 +185,16 @@ struct EndDrag
     float angle, length;
 };
 
-class VideoCanvasEndDrag : public VideoCanvasMouse, public testing::WithParamInterface<EndDrag> {};
+void PrintTo (const EndDrag& c, std::ostream* os)    { *os << c.what; }
 
-TEST_P (VideoCanvasEndDrag, TurnsAndStretchesTheBarAboutItsCentreInOneGesture)
+class VideoCanvasEndDragOnScreen : public VideoCanvasOnScreen, public testing::WithParamInterface<EndDrag> {};
+
+TEST_P (VideoCanvasEndDragOnScreen, TurnsAndStretchesTheBarAboutItsCentreInOneGesture)
 {
     const auto& c = GetParam();
-    mouse.holdKeys (juce::ModifierKeys (c.shift ? juce::ModifierKeys::shiftModifier : 0));
-    mouse.press (c.press);
-    mouse.drag ((c.press + c.release) / 2.0f);
-    mouse.drag (c.release);
-    mouse.release (c.release);
+    pointer.press (canvas, c.press, juce::ModifierKeys (c.shift ? juce::ModifierKeys::shiftModifier : 0));
+    pointer.dragTo (canvas, c.release);
+    pointer.release();
 
     const auto events = take();
     expectOneGesturePerParameter (events, id (0, "angle"), id (0, "length"));
@@ -179,7 +206,7 @@ TEST_P (VideoCanvasEndDrag, TurnsAndStretchesTheBarAboutItsCentreInOneGesture)
     EXPECT_FLOAT_EQ (get (id (0, "y")), 0.6f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Turns, VideoCanvasEndDrag, testing::Values (
+INSTANTIATE_TEST_SUITE_P (Turns, VideoCanvasEndDragOnScreen, testing::Values (
     EndDrag { "second end up and right", { 480, 180 }, { 480, 90 }, false, -45.0f, 0.70711f },
     EndDrag { "first end down and left: the second end points away", { 160, 180 }, { 160, 270 }, false, -45.0f, 0.70711f },
     EndDrag { "second end straight up", { 480, 180 }, { 320, 0 }, false, -90.0f, 1.0f },
@@ -191,11 +218,11 @@ INSTANTIATE_TEST_SUITE_P (Turns, VideoCanvasEndDrag, testing::Values (
     EndDrag { "shift, first end: -9 degrees snaps to -15", { 160, 180 }, { 100, 200 }, true, -15.0f, 0.69642f },
     EndDrag { "shift: 178 degrees snaps to 180", { 480, 180 }, { 0, 185 }, true, 180.0f, 1.00039f }));
 
-TEST_F (VideoCanvasMouse, AngleIsWrittenBeforeLength)
+TEST_F (VideoCanvasOnScreen, AngleIsWrittenBeforeLength)
 {
-    mouse.press ({ 480, 180 });
-    mouse.drag ({ 480, 90 });
-    mouse.release ({ 480, 90 });
+    pointer.press (canvas, { 480, 180 });
+    pointer.dragTo (canvas, { 480, 90 }, 1);
+    pointer.release();
 
     const auto events = take();
     ASSERT_EQ (events.size(), 6u);
@@ -203,33 +230,33 @@ TEST_F (VideoCanvasMouse, AngleIsWrittenBeforeLength)
     EXPECT_EQ (events[3], wrote (id (0, "length"), 0.70711f));
 }
 
-TEST_F (VideoCanvasMouse, ClickOnEmptySpaceKeepsTheSelectionAndStartsNothing)
+TEST_F (VideoCanvasOnScreen, ClickOnEmptySpaceKeepsTheSelectionAndStartsNothing)
 {
     canvas.setSelectedBar (2);
-    mouse.press ({ 600, 40 });
-    mouse.drag ({ 500, 100 });
-    mouse.release ({ 500, 100 });
+    pointer.press (canvas, { 600, 40 });
+    pointer.dragTo (canvas, { 500, 100 });
+    pointer.release();
 
     EXPECT_TRUE (take().empty());
     EXPECT_EQ (Access::selectedBar (canvas), 2);
     EXPECT_TRUE (selections.empty());
 }
 
-TEST_F (VideoCanvasMouse, SwitchedOffBarCanBeNeitherHitNorDragged)
+TEST_F (VideoCanvasOnScreen, SwitchedOffBarCanBeNeitherHitNorDragged)
 {
     auto snapshot = vd::test::snapshotOf ({ vd::test::barAt (0.5f, 0.5f, 0.0f, 0.5f) });
     snapshot.bars[0].enabled = false;
     canvas.update (snapshot);
 
-    mouse.press ({ 320, 180 });
-    mouse.drag ({ 400, 250 });
-    mouse.release ({ 400, 250 });
+    pointer.press (canvas, { 320, 180 });
+    pointer.dragTo (canvas, { 400, 250 });
+    pointer.release();
 
     EXPECT_TRUE (take().empty());
     EXPECT_TRUE (selections.empty());
 }
 
-TEST_F (VideoCanvasMouse, DragFollowsTheBarThroughTheAnalyser)
+TEST_F (VideoCanvasOnScreen, DragFollowsTheBarThroughTheAnalyser)
 {
     // The whole loop: a drag writes parameters, the analyser measures the bar there, the
     // next snapshot draws it there and the mouse finds it there.
@@ -251,9 +278,9 @@ TEST_F (VideoCanvasMouse, DragFollowsTheBarThroughTheAnalyser)
     }));
     canvas.update (snapshot);
 
-    mouse.press ({ 320, 180 });
-    mouse.drag ({ 384, 216 });
-    mouse.release ({ 384, 216 });
+    pointer.press (canvas, { 320, 180 });
+    pointer.dragTo (canvas, { 384, 216 });
+    pointer.release();
 
     ASSERT_TRUE (vd::test::waitUntil ([&]
     {
@@ -276,9 +303,11 @@ struct DoubleClick
     int expectedBar;   // -1: nothing happens
 };
 
-class VideoCanvasDoubleClick : public VideoCanvasMouse, public testing::WithParamInterface<DoubleClick> {};
+void PrintTo (const DoubleClick& c, std::ostream* os)    { *os << c.what; }
 
-TEST_P (VideoCanvasDoubleClick, SwitchesOnTheFirstBarThatIsOffCentredAtTheClick)
+class VideoCanvasDoubleClickOnScreen : public VideoCanvasOnScreen, public testing::WithParamInterface<DoubleClick> {};
+
+TEST_P (VideoCanvasDoubleClickOnScreen, SwitchesOnTheFirstBarThatIsOffCentredAtTheClick)
 {
     const auto& c = GetParam();
 
@@ -296,7 +325,7 @@ TEST_P (VideoCanvasDoubleClick, SwitchesOnTheFirstBarThatIsOffCentredAtTheClick)
 
     take();
 
-    mouse.doubleClick ({ 200, 100 });
+    pointer.doubleClick (canvas, { 200, 100 });
     const auto events = take();
 
     if (c.expectedBar < 0)
@@ -319,14 +348,14 @@ TEST_P (VideoCanvasDoubleClick, SwitchesOnTheFirstBarThatIsOffCentredAtTheClick)
     EXPECT_EQ (get (id (bar, "length")), lengths[(size_t) bar]);
 }
 
-INSTANTIATE_TEST_SUITE_P (Bars, VideoCanvasDoubleClick, testing::Values (
+INSTANTIATE_TEST_SUITE_P (Bars, VideoCanvasDoubleClickOnScreen, testing::Values (
     DoubleClick { "bar 1 off", { false, true, true, true }, 0 },
     DoubleClick { "only bar 1 on", { true, false, false, false }, 1 },
     DoubleClick { "bars 1 and 2 on", { true, true, false, false }, 2 },
     DoubleClick { "bar 3 the only one off", { true, true, false, true }, 2 },
     DoubleClick { "all on: nothing", { true, true, true, true }, -1 }));
 
-TEST_F (VideoCanvasMouse, DoubleClickBesideThePictureSwitchesOnAtItsEdge)
+TEST_F (VideoCanvasOnScreen, DoubleClickBesideThePictureSwitchesOnAtItsEdge)
 {
     // A 640 × 480 canvas shows the 16:9 picture from y 60 to 420: above it, y is 0.
     canvas.setSize (640, 480);
@@ -334,19 +363,19 @@ TEST_F (VideoCanvasMouse, DoubleClickBesideThePictureSwitchesOnAtItsEdge)
     canvas.update (vd::test::snapshotOf ({}));
     take();
 
-    mouse.doubleClick ({ 600, 30 });
+    pointer.doubleClick (canvas, { 600, 30 });
 
     EXPECT_FLOAT_EQ (get (id (0, "on")), 1.0f);
     EXPECT_FLOAT_EQ (get (id (0, "x")), 600.0f / 640.0f);
     EXPECT_FLOAT_EQ (get (id (0, "y")), 0.0f);
 }
 
-TEST_F (VideoCanvasMouse, DoubleClickOnABarDoesNoMoreThanItsPresses)
+TEST_F (VideoCanvasOnScreen, DoubleClickOnABarDoesNoMoreThanItsPresses)
 {
     set (id (1, "on"), 0.0f);
     canvas.setSelectedBar (3);
     take();
-    mouse.doubleClick ({ 320, 180 });
+    pointer.doubleClick (canvas, { 320, 180 });
 
     // Each press opens and closes the drag's pair of gestures; nothing is written.
     const Events onePress { began (id (0, "x")), began (id (0, "y")), ended (id (0, "x")), ended (id (0, "y")) };
@@ -367,41 +396,43 @@ struct HoverCase
     juce::MouseCursor::StandardCursorType cursor;
 };
 
-class VideoCanvasHover : public VideoCanvasMouse, public testing::WithParamInterface<HoverCase> {};
+void PrintTo (const HoverCase& c, std::ostream* os)    { *os << c.what; }
 
-TEST_P (VideoCanvasHover, RemembersWhatIsUnderThePointerAndShowsItsCursor)
+class VideoCanvasHoverOnScreen : public VideoCanvasOnScreen, public testing::WithParamInterface<HoverCase> {};
+
+TEST_P (VideoCanvasHoverOnScreen, RemembersWhatIsUnderThePointerAndShowsItsCursor)
 {
     const auto& c = GetParam();
-    mouse.move (c.point);
+    ASSERT_TRUE (pointer.hover (canvas, c.point));
 
     EXPECT_EQ (Access::hoverBar (canvas), c.bar) << c.what;
     EXPECT_EQ (Access::hoverPart (canvas), c.part) << c.what;
     EXPECT_TRUE (canvas.getMouseCursor() == juce::MouseCursor (c.cursor)) << c.what;
 
-    mouse.move ({ -50, -50 });   // out of the window
+    ASSERT_TRUE (pointer.leave());
     EXPECT_EQ (Access::hoverBar (canvas), -1);
     EXPECT_EQ (Access::hoverPart (canvas), VideoCanvas::noPart);
 }
 
-INSTANTIATE_TEST_SUITE_P (Points, VideoCanvasHover, testing::Values (
+INSTANTIATE_TEST_SUITE_P (Points, VideoCanvasHoverOnScreen, testing::Values (
     HoverCase { "body", { 300, 184 }, 0, VideoCanvas::body, juce::MouseCursor::DraggingHandCursor },
     HoverCase { "first end", { 165, 180 }, 0, VideoCanvas::firstEnd, juce::MouseCursor::CrosshairCursor },
     HoverCase { "second end", { 480, 190 }, 0, VideoCanvas::secondEnd, juce::MouseCursor::CrosshairCursor },
     HoverCase { "empty space", { 320, 300 }, -1, VideoCanvas::noPart, juce::MouseCursor::NormalCursor }));
 
-TEST_F (VideoCanvasMouse, HoverStaysAsAtThePressWhileDragging)
+TEST_F (VideoCanvasOnScreen, HoverStaysAsAtThePressWhileDragging)
 {
-    mouse.press ({ 480, 180 });
-    mouse.drag ({ 320, 300 });
+    pointer.press (canvas, { 480, 180 });
+    pointer.dragTo (canvas, { 320, 300 });
     EXPECT_EQ (Access::hoverBar (canvas), 0);
     EXPECT_EQ (Access::hoverPart (canvas), VideoCanvas::secondEnd);
-    mouse.release ({ 320, 300 });
+    pointer.release();
 }
 
 //==============================================================================
 // Bar menu
 
-TEST_F (VideoCanvasMouse, MenuOffersDetectionAndSweepWithTheCurrentChoiceTicked)
+TEST_F (VideoCanvasEdits, MenuOffersDetectionAndSweepWithTheCurrentChoiceTicked)
 {
     set (id (1, "mode"), 3.0f);
     set (id (1, "sweep"), 5.0f);
@@ -481,7 +512,9 @@ struct MenuCase
     std::vector<std::pair<const char*, float>> writes;   // each in a gesture of its own
 };
 
-class VideoCanvasMenuResult : public VideoCanvasMouse, public testing::WithParamInterface<MenuCase> {};
+void PrintTo (const MenuCase& c, std::ostream* os)    { *os << c.what; }
+
+class VideoCanvasMenuResult : public VideoCanvasEdits, public testing::WithParamInterface<MenuCase> {};
 
 TEST_P (VideoCanvasMenuResult, WritesTheChoiceEachInAGestureOfItsOwn)
 {
@@ -537,36 +570,39 @@ void press (juce::Component* window, int key, int times = 1)
 struct PopupClick
 {
     const char* what;
-    juce::ModifierKeys buttons, keys;
+    juce::ModifierKeys keys;   // held with the left button
 };
 
-class VideoCanvasPopupClick : public VideoCanvasMouse, public testing::WithParamInterface<PopupClick> {};
+void PrintTo (const PopupClick& c, std::ostream* os)    { *os << c.what; }
 
-TEST_P (VideoCanvasPopupClick, SelectsTheBarAndOpensItsMenuWithoutAGesture)
+class VideoCanvasPopupClickOnScreen : public VideoCanvasOnScreen, public testing::WithParamInterface<PopupClick> {};
+
+TEST_P (VideoCanvasPopupClickOnScreen, SelectsTheBarAndOpensItsMenuWithoutAGesture)
 {
     const auto& c = GetParam();
-    mouse.holdKeys (c.keys);
-    mouse.press ({ 300, 180 }, c.buttons);
+    activate();
+    pointer.press (canvas, { 300, 180 }, c.keys);
 
     EXPECT_EQ (Access::openGestures (canvas), 0u);
     EXPECT_EQ (Access::selectedBar (canvas), 0);
     EXPECT_EQ (selections, std::vector<int> { 0 });
     EXPECT_NE (openMenu(), nullptr) << c.what;
 
-    mouse.release ({ 300, 180 });
+    pointer.release();
     closeMenus();
     EXPECT_TRUE (take().empty()) << "a dismissed menu writes nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P (Clicks, VideoCanvasPopupClick, testing::Values (
-    PopupClick { "right button", juce::ModifierKeys::rightButtonModifier, {} },
-    PopupClick { "ctrl and left button", juce::ModifierKeys::leftButtonModifier, juce::ModifierKeys::ctrlModifier }));
+INSTANTIATE_TEST_SUITE_P (Clicks, VideoCanvasPopupClickOnScreen, testing::Values (
+    PopupClick { "right button", juce::ModifierKeys::rightButtonModifier },
+    PopupClick { "ctrl key", juce::ModifierKeys::ctrlModifier }));
 
-TEST_F (VideoCanvasMouse, ChoosingFromTheRealMenuWritesTheChoice)
+TEST_F (VideoCanvasOnScreen, ChoosingFromTheRealMenuWritesTheChoice)
 {
     canvas.setSelectedBar (1);
-    mouse.press ({ 300, 180 }, juce::ModifierKeys::rightButtonModifier);
-    mouse.release ({ 300, 180 });
+    activate();
+    pointer.press (canvas, { 300, 180 }, juce::ModifierKeys::rightButtonModifier);
+    pointer.release();
 
     auto* menu = openMenu();
     ASSERT_NE (menu, nullptr);
@@ -588,16 +624,17 @@ TEST_F (VideoCanvasMouse, ChoosingFromTheRealMenuWritesTheChoice)
     EXPECT_EQ (Access::selectedBar (canvas), 0);
 }
 
-TEST_F (VideoCanvasMouse, MenuChoiceAfterTheCanvasIsGoneWritesNothing)
+TEST_F (VideoCanvasOnScreen, MenuChoiceAfterTheCanvasIsGoneWritesNothing)
 {
     auto other = std::make_unique<VideoCanvas> (processor.apvts, processor.decoder);
     other->setSize (640, 360);
     other->update (vd::test::snapshotOf ({ vd::test::barAt (0.5f, 0.5f, 0.0f, 0.5f) }));
 
     {
-        vd::test::MouseDriver otherMouse (*other);
-        otherMouse.press ({ 300, 180 }, juce::ModifierKeys::rightButtonModifier);
-        otherMouse.release ({ 300, 180 });
+        vd::test::ScreenPointer otherPointer (*other, { 150, 150 });
+        other->getPeer()->grabFocus();
+        otherPointer.press (*other, { 300, 180 }, juce::ModifierKeys::rightButtonModifier);
+        otherPointer.release();
     }
 
     auto* menu = openMenu();
@@ -621,6 +658,8 @@ struct InterestCase
     juce::StringArray names;
     bool interested;
 };
+
+void PrintTo (const InterestCase& c, std::ostream* os)    { *os << c.what; }
 
 class VideoCanvasFileInterest : public testing::TestWithParam<InterestCase> {};
 
@@ -651,7 +690,7 @@ INSTANTIATE_TEST_SUITE_P (Lists, VideoCanvasFileInterest, testing::Values (
     InterestCase { "each audio kind", { "a.wave", "b.aif", "c.aiff", "d.aifc", "e.flac", "f.caf", "g.mp3", "h.m4a", "i.ogg" }, true },
     InterestCase { "no extension", { "README" }, false }));
 
-TEST_F (VideoCanvasMouse, DroppedFilesAreHandedOnInOrderAndTheHoverEnds)
+TEST_F (VideoCanvasOnScreen, DroppedFilesAreHandedOnInOrderAndTheHoverEnds)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
     const juce::StringArray files { folder.getChildFile ("notes.txt").getFullPathName(),
@@ -660,9 +699,9 @@ TEST_F (VideoCanvasMouse, DroppedFilesAreHandedOnInOrderAndTheHoverEnds)
     std::vector<juce::File> dropped;
     canvas.onFileDropped = [&] (const juce::File& file) { dropped.push_back (file); };
 
-    EXPECT_TRUE (mouse.dragFiles (files, { 300, 200 }));
+    EXPECT_TRUE (dragFiles (files));
     EXPECT_TRUE (Access::fileHover (canvas));
-    EXPECT_TRUE (mouse.dropFiles (files, { 300, 200 }));
+    EXPECT_TRUE (dropFiles (files));
 
     ASSERT_TRUE (vd::test::waitUntil ([&] { return dropped.size() == 2; }, 5000));
     EXPECT_EQ (dropped[0].getFullPathName(), files[0]);
@@ -671,19 +710,105 @@ TEST_F (VideoCanvasMouse, DroppedFilesAreHandedOnInOrderAndTheHoverEnds)
     EXPECT_TRUE (take().empty());
 }
 
-TEST_F (VideoCanvasMouse, FileDragHoversUntilItLeaves)
+TEST_F (VideoCanvasOnScreen, FileDragHoversUntilItLeaves)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
 
-    EXPECT_FALSE (mouse.dragFiles ({ folder.getChildFile ("notes.txt").getFullPathName() }, { 300, 200 }));
+    EXPECT_FALSE (dragFiles ({ folder.getChildFile ("notes.txt").getFullPathName() }));
     EXPECT_FALSE (Access::fileHover (canvas)) << "text files alone are refused";
-    mouse.dragFilesAway ({ folder.getChildFile ("notes.txt").getFullPathName() });
+    dragFilesAway ({ folder.getChildFile ("notes.txt").getFullPathName() });
 
     const juce::StringArray audio { folder.getChildFile ("loop.wav").getFullPathName() };
-    EXPECT_TRUE (mouse.dragFiles (audio, { 300, 200 }));
+    EXPECT_TRUE (dragFiles (audio));
     EXPECT_TRUE (Access::fileHover (canvas));
-    mouse.dragFilesAway (audio);
+    dragFilesAway (audio);
     EXPECT_FALSE (Access::fileHover (canvas));
+}
+
+} // namespace
+
+namespace
+{
+
+//==============================================================================
+// A tree without some of a bar's parameters: what is missing is skipped, the rest is
+// still written, each action in its own gestures.
+
+juce::AudioProcessorValueTreeState::ParameterLayout partialLayout()
+{
+    // Bar 1 keeps x, angle and sweep; it has no on, mode, y or length.
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id (0, "x"), 1 }, "X",
+                                                             juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id (0, "angle"), 1 }, "Angle",
+                                                             juce::NormalisableRange<float> (-180.0f, 180.0f), 0.0f));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id (0, "sweep"), 1 }, "Sweep",
+                                                              juce::StringArray { "Static", "Sweep H" }, 0));
+    return layout;
+}
+
+class VideoCanvasPartialTreeOnScreen : public testing::Test
+{
+protected:
+    VideoCanvasPartialTreeOnScreen()
+    {
+        canvas.setSize (640, 360);
+        canvas.onBarSelected = [this] (int bar) { selections.push_back (bar); };
+        canvas.update (vd::test::snapshotOf ({ vd::test::barAt (0.5f, 0.5f, 0.0f, 0.5f) }));
+    }
+
+    vd::test::TreeHost host { partialLayout() };
+    vd::VideoDecoder decoder;
+    VideoCanvas canvas { host.state, decoder };
+    vd::test::ParameterEvents heard { host };
+    std::vector<int> selections;
+};
+
+TEST_F (VideoCanvasPartialTreeOnScreen, DragsWriteWhatTheTreeHolds)
+{
+    vd::test::ScreenPointer pointer (canvas);
+
+    // The body: x only; y is missing.
+    pointer.press (canvas, { 320, 180 });
+    pointer.dragTo (canvas, { 384, 216 }, 1);
+    pointer.release();
+    EXPECT_EQ (heard.events, (Events { began (id (0, "x")), wrote (id (0, "x"), 0.6f), ended (id (0, "x")) }));
+
+    // An end: angle only; length is missing.
+    heard.events.clear();
+    pointer.press (canvas, { 480, 180 });
+    pointer.dragTo (canvas, { 480, 90 }, 1);
+    pointer.release();
+    EXPECT_EQ (heard.events, (Events { began (id (0, "angle")), wrote (id (0, "angle"), -45.0f), ended (id (0, "angle")) }));
+}
+
+TEST_F (VideoCanvasPartialTreeOnScreen, DoubleClickCountsAMissingSwitchAsOff)
+{
+    vd::test::ScreenPointer pointer (canvas);
+    canvas.update (vd::test::snapshotOf ({}));
+
+    pointer.doubleClick (canvas, { 160, 90 });
+
+    EXPECT_EQ (heard.events, (Events { began (id (0, "x")), wrote (id (0, "x"), 0.25f), ended (id (0, "x")) }));
+    EXPECT_EQ (selections, std::vector<int> { 0 });
+}
+
+TEST_F (VideoCanvasPartialTreeOnScreen, MenuOffersAndWritesWhatTheTreeHolds)
+{
+    const auto menu = Access::barMenu (canvas, 0);
+    std::map<juce::String, int> subItems;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().subMenu != nullptr)
+            subItems[it.getItem().text] = it.getItem().subMenu->getNumItems();
+
+    EXPECT_EQ (subItems["Detection"], 0);
+    EXPECT_EQ (subItems["Sweep"], 2);
+
+    Access::applyMenuResult (canvas, 0, 1);     // Centre: x only
+    Access::applyMenuResult (canvas, 0, 2);     // Remove: nothing to switch off
+    Access::applyMenuResult (canvas, 0, 101);   // a detection mode: nothing
+    EXPECT_EQ (heard.events, (Events { began (id (0, "x")), wrote (id (0, "x"), 0.5f), ended (id (0, "x")) }));
 }
 
 } // namespace

@@ -23,6 +23,11 @@ ScreenPointer::ScreenPointer (juce::Component& windowToUse, juce::Point<int> scr
     window.setTopLeftPosition (screenTopLeft);
     window.addToDesktop (0);
     window.setVisible (true);
+
+    // JUCE still holds the pointer where an earlier window last saw it, perhaps at the very
+    // point this window will be hovered first, which would then bring no move. Hand the
+    // window the move to the parked pointer, as the display would.
+    send (window.getLocalPoint (nullptr, juce::Point<float>()), {});
 }
 
 ScreenPointer::~ScreenPointer()

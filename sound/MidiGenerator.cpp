@@ -1,4 +1,5 @@
 #include "sound/MidiGenerator.h"
+#include "sound/ControllerValue.h"
 #include "sound/Scales.h"
 
 #include <algorithm>
@@ -429,30 +430,14 @@ void MidiGenerator::sendControllers (const Context& context, const ParamRefs& pa
             continue;
         }
 
-        const auto target = readInt (slotParams.bar);
-        const auto source = (size_t) juce::jlimit (0, kNumFeatures - 1, readInt (slotParams.src));
-        const Features* features = nullptr;
-        int channel = 1;
+        const auto reading = controllerValue (snapshot, readInt (slotParams.bar), readInt (slotParams.src));
 
-        if (target >= kNumBars)
-        {
-            features = &snapshot.overall;
-            channel = readInt (params.bars[0].channel);
-        }
-        else
-        {
-            const auto b = (size_t) std::max (0, target);
+        if (! reading.sends)
+            continue;
 
-            if (! snapshot.bars[b].valid)
-                continue;
-
-            features = &snapshot.bars[b].features;
-            channel = readInt (params.bars[b].channel);
-        }
-
-        const auto value = juce::jlimit (0, 127, (int) std::round ((*features)[source] * 127.0f));
+        const auto value = reading.value;
         const auto number = juce::jlimit (0, 127, readInt (slotParams.num));
-        channel = juce::jlimit (1, 16, channel);
+        const auto channel = juce::jlimit (1, 16, readInt (params.bars[(size_t) reading.channelBar].channel));
 
         if (value != lastCcValue[s] || number != lastCcNumber[s] || channel != lastCcChannel[s])
         {

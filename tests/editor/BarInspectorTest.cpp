@@ -3,6 +3,7 @@
 #include "support/EditorImages.h"
 #include "support/ParameterHost.h"
 #include "support/ScreenPointer.h"
+#include "support/SetParameter.h"
 #include "support/Waiting.h"
 
 // The bar inspector on the real parameter tree: which bar's controls it shows and when
@@ -223,7 +224,7 @@ TEST_F (BarInspectorTest, ControlsFollowTheirBarsParameters)
     EXPECT_NEAR (length->getValue(), 0.8, 1.0e-6);
     EXPECT_EQ (mode->getText(), "Edges");
 
-    host.state.getParameter ("bar3_length")->setValueNotifyingHost (host.state.getParameter ("bar3_length")->convertTo0to1 (1.2f));
+    vd::test::setParameter (host.state, "bar3_length", 1.2f);
     EXPECT_NEAR (length->getValue(), 1.2, 1.0e-4);
 
     mode->setSelectedItemIndex (4, juce::sendNotificationSync);
@@ -286,8 +287,10 @@ TEST_F (BarInspectorTest, TabIndicatorsFollowTheSnapshot)
     snapshot.bars[3].enabled = false;
     inspector.update (snapshot);
     EXPECT_FALSE (tab (3).isBarEnabled());
-    EXPECT_NEAR (runOf (textOf (inspector), font, "04")->positions.front().x
-                     + juce::GlyphArrangement::getStringBounds (font, "04").getWidth() / 2.0f, 20.0f, 0.6f);
+    const auto runsAfter = textOf (inspector);
+    const auto* centred = runOf (runsAfter, font, "04");
+    ASSERT_NE (centred, nullptr);
+    EXPECT_NEAR (centred->positions.front().x + juce::GlyphArrangement::getStringBounds (font, "04").getWidth() / 2.0f, 20.0f, 0.6f);
 }
 
 struct TabLook
@@ -517,7 +520,8 @@ TEST_F (BarInspectorOnScreen, ClickingATabSelectsItsBarAndReportsIt)
 
     // Under the pointer, an unselected tab's number brightens.
     ASSERT_TRUE (pointer.hover (tab (3), centre));
-    const auto* hovered = runOf (textOf (inspector), LookAndFeel::font (12.0f, vd::ui::Weight::regular, 0.04f), "04");
+    const auto runs = textOf (inspector);
+    const auto* hovered = runOf (runs, LookAndFeel::font (12.0f, vd::ui::Weight::regular, 0.04f), "04");
     ASSERT_NE (hovered, nullptr);
     EXPECT_EQ (hovered->colour, colours::textSecondary);
 }

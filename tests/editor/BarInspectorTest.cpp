@@ -607,10 +607,18 @@ TEST (BarInspectorRepaintsOnScreen, UpdatesRepaintTheReadoutAndOnlyTabsWhoseDotC
     const std::vector<bool> everything (5, true);
     ASSERT_TRUE (vd::test::waitUntil ([&] { return inspector.painted == everything; }));
 
+    const std::vector<bool> nothing (5, false);
     const auto paintedAfter = [&] (const vd::ScanSnapshot& s)
     {
-        vd::test::pumpMessagesFor (50);
-        inspector.painted.assign (inspector.watched.size(), false);
+        // The display may still be exposing the new window: wait until it rests.
+        EXPECT_TRUE (vd::test::waitUntil ([&]
+        {
+            inspector.painted = nothing;
+            vd::test::pumpMessagesFor (150);
+            return inspector.painted == nothing;
+        }));
+
+        inspector.painted = nothing;
         inspector.update (s);
         vd::test::waitUntil ([&] { return inspector.painted.back(); }, 2000);
         vd::test::pumpMessagesFor (50);

@@ -3,6 +3,8 @@
 #include "editor/LookAndFeel.h"
 #include "sound/ControllerValue.h"
 
+#include <iterator>
+
 namespace vd::ui
 {
 
@@ -46,10 +48,11 @@ namespace
     /** A controller number as typed: the number alone, or as the slider shows it. */
     double numberFromText (const juce::String& text)
     {
+        const auto word = numberPrefix.trim();
         auto number = text.trim();
 
-        if (number.startsWithIgnoreCase (numberPrefix.trim()))
-            number = number.substring (numberPrefix.trim().length()).trim();
+        if (number.startsWithIgnoreCase (word))
+            number = number.substring (word.length()).trim();
 
         return (double) number.getIntValue();
     }

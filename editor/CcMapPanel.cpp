@@ -11,6 +11,7 @@ namespace vd::ui
 namespace
 {
     constexpr int slotsPerColumn = kNumCcSlots / 2;
+    constexpr float largestControllerValue = 127.0f;   // a meter's value is a fraction of it
 
     // Layout
     constexpr int sideMargin = 4;            // at each side of the two columns
@@ -122,7 +123,7 @@ void CcMapPanel::update (const ScanSnapshot& snapshot)
         const auto barValid = target >= kNumBars ? anyBarValid : reading.sends;
         const auto& row = *rows[(size_t) m];
 
-        setMeter (m, reads ? (float) reading.value / 127.0f : row.value, on && barValid);
+        setMeter (m, reads ? (float) reading.value / largestControllerValue : row.value, on && barValid);
     }
 }
 
@@ -216,7 +217,7 @@ void CcMapPanel::paint (juce::Graphics& g)
 
         g.setFont (LookAndFeel::font (meterNumberSize));
         g.setColour (row->active ? colours::textSecondary : colours::textTertiary);
-        g.drawText (juce::String (juce::roundToInt (row->value * 127.0f)),
+        g.drawText (juce::String (juce::roundToInt (row->value * largestControllerValue)),
                     meter.withTrimmedLeft (meter.getWidth() - numberWidth), juce::Justification::centredRight, false);
     }
 }

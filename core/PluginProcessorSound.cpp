@@ -30,16 +30,7 @@ namespace
 
 void VandrelProcessor::updateModulation (const vd::ScanSnapshot& snapshot, int numSamples)
 {
-    const auto bar = vd::readInt (refs.mod_bar);
-    auto source = vd::neutralFeatures();
-
-    if (snapshot.hasFrame)
-    {
-        if (bar > vd::kNumBars - 1)
-            source = snapshot.overall;
-        else if (const auto& data = snapshot.bars[(size_t) std::max (bar, 0)]; data.valid)
-            source = data.features;
-    }
+    const auto source = vd::modulationSource (snapshot, vd::readInt (refs.mod_bar));
 
     if (! modPrimed)
     {

@@ -2,6 +2,7 @@
 
 #include "core/Parameters.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -60,5 +61,19 @@ struct ScanSnapshot
     std::array<BarData, kNumBars> bars {};
     Features overall {};
 };
+
+/** The features that modulate the sound, unsmoothed: those of the bar `barTarget` picks
+    (0-3, or above 3 for all bars together), neutral without a frame or for an invalid bar. */
+inline Features modulationSource (const ScanSnapshot& snapshot, int barTarget) noexcept
+{
+    if (! snapshot.hasFrame)
+        return neutralFeatures();
+
+    if (barTarget > kNumBars - 1)
+        return snapshot.overall;
+
+    const auto& bar = snapshot.bars[(size_t) std::max (barTarget, 0)];
+    return bar.valid ? bar.features : neutralFeatures();
+}
 
 } // namespace vd

@@ -12,9 +12,9 @@ class VandrelProcessor;
 namespace vd::ui
 {
 
-/** A time on the granular ruler: "2.5s" below ten seconds, "12s" or "10.5s" below a
-    minute, "2:05" from a minute on. */
-juce::String formatSeconds (double seconds);
+/** A time on the granular ruler: "2.5s" below ten seconds (with `decimals` places),
+    "12s" or "10.5s" below a minute, "2:05" from a minute on. */
+juce::String formatSeconds (double seconds, int decimals = 1);
 
 /** The main panel of the granular view: the source's waveform with the grain position,
     the spray window, the grain size and the sounding grains, a time ruler, a header with

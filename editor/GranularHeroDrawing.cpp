@@ -161,7 +161,7 @@ namespace
 }
 
 //==============================================================================
-juce::String formatSeconds (double seconds)
+juce::String formatSeconds (double seconds, int decimals)
 {
     if (seconds >= 60.0)
     {
@@ -170,7 +170,7 @@ juce::String formatSeconds (double seconds)
     }
 
     if (seconds < 10.0)
-        return juce::String (seconds, 1) + "s";
+        return juce::String (seconds, decimals) + "s";
 
     return juce::String (seconds, 0) + "s";
 }
@@ -493,6 +493,9 @@ void GranularHero::paintRuler (juce::Graphics& g, juce::Rectangle<float> a) cons
         }
     }
 
+    // Steps of a twentieth or a quarter of a second need two decimals: with one, their
+    // labels would stand a twentieth off their ticks, or repeat.
+    const auto decimals = std::abs (step * 10.0 - std::round (step * 10.0)) > rulerSlack ? 2 : 1;
     const auto live = isLive();
     const auto tickColour = colours::hairline.brighter (tickBrighten);
 
@@ -504,9 +507,9 @@ void GranularHero::paintRuler (juce::Graphics& g, juce::Rectangle<float> a) cons
         g.fillRect (juce::Rectangle<float> (x - 0.5f, a.getY() - tickRise, 1.0f, tickHeight));
 
         // Live input counts back from the newest input at the right end.
-        const auto label = ! live ? formatSeconds (t)
+        const auto label = ! live ? formatSeconds (t, decimals)
                          : step / 2.0 > seconds - t ? juce::String ("now")
-                                                    : "-" + formatSeconds (seconds - t);
+                                                    : "-" + formatSeconds (seconds - t, decimals);
         LookAndFeel::drawCaps (g, label, { x - rulerLabelWidth / 2.0f, a.getY(), rulerLabelWidth, a.getHeight() },
                                juce::Justification::centred, colours::textTertiary, rulerLabelSize);
     }

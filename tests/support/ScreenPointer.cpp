@@ -111,6 +111,19 @@ void ScreenPointer::release()
     juce::ModifierKeys::currentModifiers = held;
 }
 
+void ScreenPointer::turnWheel (juce::Component& target, juce::Point<float> position, float deltaY)
+{
+    auto* peer = window.getPeer();
+    jassert (peer != nullptr);
+
+    time = juce::jmax (time + 1, juce::Time::currentTimeMillis());
+    last = inWindow (target, position);
+
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = deltaY;
+    peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, last, time, wheel);
+}
+
 void ScreenPointer::click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys)
 {
     press (target, position, keys);

@@ -34,6 +34,10 @@ public:
     /** Lets the button go where it is, then any keys held with it. */
     void release();
 
+    /** Turns the wheel over `position` of `target`: `deltaY` as a wheel reports it
+        (positive away from the user). */
+    void turnWheel (juce::Component& target, juce::Point<float> position, float deltaY);
+
     void click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {});
     void doubleClick (juce::Component& target, juce::Point<float> position);
 

@@ -118,7 +118,9 @@ private:
     void paintRuler (juce::Graphics&, juce::Rectangle<float> area) const;
     void paintThumbnail (juce::Graphics&, juce::Rectangle<float> area) const;
     void paintLink (juce::Graphics&, juce::Rectangle<float> area) const;
-    juce::Path makeWaveformPath (juce::Rectangle<float> area) const;
+    /** The waveform as a band about the area's middle line; with `span`, only the
+        columns that reach into that range of x (the rest of the band is left out). */
+    juce::Path makeWaveformPath (juce::Rectangle<float> area, juce::Range<float> span = {}) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GranularHero)
 };

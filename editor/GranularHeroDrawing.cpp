@@ -284,10 +284,12 @@ void GranularHero::paintScreen (juce::Graphics& g, const Layout& layout) const
     g.setColour (colours::accent.withAlpha (sprayWindowAlpha));
     g.fillRect (windowArea);
 
+    // Only the columns under the window are filled again: the same outline there, at a
+    // fraction of the cost of the whole band.
     g.saveState();
     g.reduceClipRegion (roundedToPixels (windowArea));
     g.setColour (colours::textPrimary.withAlpha (sprayWaveformAlpha));
-    g.fillPath (path);
+    g.fillPath (makeWaveformPath (w, windowArea.getHorizontalRange().expanded (1.0f)));
     g.restoreState();
 
     if (processor.displaySpray.load (std::memory_order_relaxed) > sprayEdgesFrom)
@@ -366,7 +368,9 @@ void GranularHero::paintGrains (juce::Graphics& g, juce::Rectangle<float> w) con
             g.setGradientFill (juce::ColourGradient (colours::accent.withAlpha (grainGlowAlpha * a), centre,
                                                      colours::accent.withAlpha (0.0f), centre.translated (grainGlowRadius, 0.0f),
                                                      true));
-            g.fillEllipse (boxAround (centre, grainGlowRadius));
+            // The gradient is clear from the glow's radius on, so its square shows the
+            // same circle, and fills much faster than an ellipse.
+            g.fillRect (boxAround (centre, grainGlowRadius));
         }
 
         g.setColour (colours::accent.withAlpha (grainDotAlpha * a + grainDotBaseAlpha));
@@ -398,7 +402,7 @@ void GranularHero::paintHandle (juce::Graphics& g, juce::Rectangle<float> s, flo
 }
 
 //==============================================================================
-juce::Path GranularHero::makeWaveformPath (juce::Rectangle<float> r) const
+juce::Path GranularHero::makeWaveformPath (juce::Rectangle<float> r, juce::Range<float> span) const
 {
     const auto live = isLive();
     std::array<float, GranularEngine::kOverviewColumns> liveColumns {};
@@ -457,14 +461,32 @@ juce::Path GranularHero::makeWaveformPath (juce::Rectangle<float> r) const
     }
 
     const auto xAt = [&] (int j) { return r.getX() + r.getWidth() * (float) j / (float) (cols - 1); };
+    auto first = 0;
+    auto last = cols - 1;
 
-    path.preallocateSpace (cols * 6 + 8);
-    path.startNewSubPath (xAt (0), mid - heights[0]);
+    if (! span.isEmpty() && r.getWidth() > 0.0f)
+    {
+        // The columns either side of the span too, so the outline runs across it whole.
+        const auto columnAt = [&] (float x) { return (x - r.getX()) / r.getWidth() * (float) (cols - 1); };
+        first = juce::jlimit (0, cols - 1, (int) std::floor (columnAt (span.getStart())));
+        last = juce::jlimit (first, cols - 1, (int) std::ceil (columnAt (span.getEnd())));
 
-    for (int j = 1; j < cols; ++j)
+        if (first == last)
+        {
+            if (first > 0)
+                --first;
+            else
+                ++last;
+        }
+    }
+
+    path.preallocateSpace ((last - first + 1) * 6 + 8);
+    path.startNewSubPath (xAt (first), mid - heights[(size_t) first]);
+
+    for (int j = first + 1; j <= last; ++j)
         path.lineTo (xAt (j), mid - heights[(size_t) j]);
 
-    for (int j = cols - 1; j >= 0; --j)
+    for (int j = last; j >= first; --j)
         path.lineTo (xAt (j), mid + heights[(size_t) j]);
 
     path.closeSubPath();

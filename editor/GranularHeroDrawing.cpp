@@ -576,12 +576,16 @@ void GranularHero::paintThumbnail (juce::Graphics& g, juce::Rectangle<float> a) 
             if (! bar.valid)
                 continue;
 
+            // The lit segments' dots share one colour, so one path fills them all at once.
             const auto n = juce::jlimit (1, kMaxSegments, bar.segmentCount);
-            g.setColour (colours::accent);
+            juce::Path dots;
 
             for (int j = 0; j < n; ++j)
                 if (bar.segments[(size_t) j].on)
-                    g.fillEllipse (boxAround (p0 + (p1 - p0) * (((float) j + 0.5f) / (float) n), segmentDotDiameter / 2.0f));
+                    dots.addEllipse (boxAround (p0 + (p1 - p0) * (((float) j + 0.5f) / (float) n), segmentDotDiameter / 2.0f));
+
+            g.setColour (colours::accent);
+            g.fillPath (dots);
         }
 
         if (hoverThumbnail)

@@ -415,10 +415,10 @@ juce::Path GranularHero::makeWaveformPath (juce::Rectangle<float> r, juce::Range
         const auto& engine = processor.granular;
         const auto columns = GranularEngine::kOverviewColumns;
         numPeaks = juce::jlimit (0, columns, engine.overviewCount.load());
-        const auto next = engine.overviewIndex.load();
+        const auto next = juce::jlimit (0, columns - 1, engine.overviewIndex.load());
 
         for (int i = 0; i < numPeaks; ++i)
-            liveColumns[(size_t) i] = engine.overview[(size_t) (((next - numPeaks + columns + i) % columns + columns) % columns)];
+            liveColumns[(size_t) i] = engine.overview[(size_t) ((next - numPeaks + columns + i) % columns)];
 
         peaks = liveColumns.data();
     }

@@ -749,3 +749,32 @@ INSTANTIATE_TEST_SUITE_P (Sources, GranularHeroRouteFills, testing::Values (
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 } // namespace
+
+namespace
+{
+
+//==============================================================================
+// Any size
+
+TEST (GranularHeroSizes, PaintsAtEverySize)
+{
+    GranularHeroRig rig;
+    ASSERT_TRUE (rig.load (vd::test::texturedSample (30)));
+    rig.play (GranularHeroRig::blockSize * 20, {}, { 60 });
+    rig.update();
+
+    // Down to nothing at all: areas shrink to zero, and the card still covers the view.
+    for (const auto& [w, h] : { std::pair { 0, 0 }, std::pair { 1, 1 }, std::pair { 30, 30 }, std::pair { 60, 400 },
+                                std::pair { 250, 100 }, std::pair { 1000, 100 }, std::pair { 2400, 60 }, std::pair { 300, 900 } })
+    {
+        rig.hero.setSize (w, h);
+        const auto image = rig.render();
+
+        if (w > 20 && h > 20)
+        {
+            EXPECT_TRUE (vd::test::coloursNear (image.getPixelAt (w / 2, 3), colours::card, 1)) << w << " x " << h;
+        }
+    }
+}
+
+} // namespace

@@ -85,6 +85,8 @@ struct RulerCase
     juce::StringArray labels;
 };
 
+void PrintTo (const RulerCase& c, std::ostream* os)    { *os << c.name; }
+
 class GranularHeroRuler : public testing::TestWithParam<RulerCase> {};
 
 TEST_P (GranularHeroRuler, TicksUnderTheWaveWithTheirTimes)
@@ -183,6 +185,8 @@ struct NameCase
     const char* tag;
 };
 
+void PrintTo (const NameCase& c, std::ostream* os)    { *os << c.name; }
+
 class GranularHeroName : public testing::TestWithParam<NameCase> {};
 
 TEST_P (GranularHeroName, TagNameAndLength)
@@ -242,6 +246,8 @@ struct EmptyCase
     const char* title;
     juce::String caption;
 };
+
+void PrintTo (const EmptyCase& c, std::ostream* os)    { *os << c.name; }
 
 class GranularHeroEmpty : public testing::TestWithParam<EmptyCase> {};
 
@@ -304,6 +310,8 @@ struct BandCase
     float halfHeight;       // of the band, as a share of the wave's half height
 };
 
+void PrintTo (const BandCase& c, std::ostream* os)    { *os << c.name; }
+
 class GranularHeroLiveBand : public testing::TestWithParam<BandCase> {};
 
 TEST_P (GranularHeroLiveBand, QuietInputStaysSmall)
@@ -344,6 +352,8 @@ struct SizeWindowCase
     float sizeMs;
     float width;        // 0: not drawn
 };
+
+void PrintTo (const SizeWindowCase& c, std::ostream* os)    { *os << c.name; }
 
 class GranularHeroSizeWindow : public testing::TestWithParam<SizeWindowCase> {};
 
@@ -553,6 +563,8 @@ struct PictureCase
     float imageWidth;       // in the 192 × 108 box
 };
 
+void PrintTo (const PictureCase& c, std::ostream* os)    { *os << c.name; }
+
 class GranularHeroPicture : public testing::TestWithParam<PictureCase> {};
 
 TEST_P (GranularHeroPicture, FrameFitsTheBoxWithItsShape)
@@ -651,6 +663,8 @@ struct LinkRowsCase
     juce::StringArray rows;
 };
 
+void PrintTo (const LinkRowsCase& c, std::ostream* os)    { *os << c.name; }
+
 class GranularHeroLinkRows : public testing::TestWithParam<LinkRowsCase> {};
 
 TEST_P (GranularHeroLinkRows, RowsThatFitTheirPanel)
@@ -689,6 +703,8 @@ struct RouteFillCase
     float modBar;
     std::array<float, 4> fills;     // of the four tracks, as a share of their width
 };
+
+void PrintTo (const RouteFillCase& c, std::ostream* os)    { *os << c.name; }
 
 class GranularHeroRouteFills : public testing::TestWithParam<RouteFillCase> {};
 

@@ -28,7 +28,7 @@ protected:
             GTEST_SKIP();
     }
 
-    juce::MouseCursor cursor() const        { return rig.hero.getMouseCursor(); }
+    juce::MouseCursor cursor()              { return rig.hero.getMouseCursor(); }
 
     GranularHeroRig rig;
     vd::test::ScreenPointer pointer { rig.hero, { 60, 60 } };

@@ -22,6 +22,8 @@ struct LayoutCase
     Rect header, screen, wave, ruler, thumbnail, link;
 };
 
+void PrintTo (const LayoutCase& c, std::ostream* os)    { *os << c.name; }
+
 class GranularHeroLayout : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P (GranularHeroLayout, AreasFollowTheBounds)
@@ -146,6 +148,8 @@ struct SprayEdgeCase
     bool grabsSpray;
 };
 
+void PrintTo (const SprayEdgeCase& c, std::ostream* os)    { *os << c.name; }
+
 class GranularHeroSprayEdge : public GranularHeroMouse, public testing::WithParamInterface<SprayEdgeCase> {};
 
 TEST_P (GranularHeroSprayEdge, PressOnTheWindowEdge)
@@ -177,6 +181,8 @@ struct SprayDragCase
     float pressU, dragU;        // the press on an edge, then the drag
     float expected;
 };
+
+void PrintTo (const SprayDragCase& c, std::ostream* os)    { *os << c.name; }
 
 class GranularHeroSprayDrag : public GranularHeroMouse, public testing::WithParamInterface<SprayDragCase> {};
 
@@ -255,6 +261,8 @@ struct WheelCase
     float start, deltaY, expected;
 };
 
+void PrintTo (const WheelCase& c, std::ostream* os)    { *os << c.name; }
+
 class GranularHeroWheel : public GranularHeroMouse, public testing::WithParamInterface<WheelCase> {};
 
 TEST_P (GranularHeroWheel, EachEventIsOneStepOfTheSpray)
@@ -320,6 +328,8 @@ struct NoSourceCase
     int liveSamples;    // side-chain input recorded before the test
 };
 
+void PrintTo (const NoSourceCase& c, std::ostream* os)    { *os << c.name; }
+
 class GranularHeroNoSource : public testing::TestWithParam<NoSourceCase> {};
 
 TEST_P (GranularHeroNoSource, PressesDragsAndTheWheelDoNothing)
@@ -369,6 +379,8 @@ struct CursorCase
     std::function<juce::Point<float> (const vd::ui::GranularHero::Layout&)> where;
     juce::MouseCursor::StandardCursorType cursor;
 };
+
+void PrintTo (const CursorCase& c, std::ostream* os)    { *os << c.name; }
 
 class GranularHeroCursor : public GranularHeroMouse, public testing::WithParamInterface<CursorCase> {};
 
@@ -437,6 +449,8 @@ struct DropCase
     juce::StringArray files;
     bool interested;
 };
+
+void PrintTo (const DropCase& c, std::ostream* os)    { *os << c.name; }
 
 class GranularHeroDrops : public testing::TestWithParam<DropCase> {};
 

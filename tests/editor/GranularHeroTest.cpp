@@ -141,6 +141,28 @@ TEST_F (GranularHeroMouse, PointerBeyondTheWaveEndsClampsTheSetting)
     rig.release ({ -200.0f, 900.0f });
 }
 
+TEST_F (GranularHeroMouse, AWaveWithoutWidthTakesNoValue)
+{
+    // 30 px of screen leave the wave area no width: no position can be read off it.
+    rig.hero.setSize (298, 400);
+    const auto layout = rig.hero.getLayout();
+    ASSERT_EQ (layout.wave.getWidth(), 0.0f);
+    ASSERT_GT (layout.screen.getWidth(), 0.0f);
+    rig.set ("gr_position", 0.3f);
+    rig.set ("gr_spray", 0.1f);
+    rig.show (0.3f, 0.1f);
+
+    for (const auto x : { layout.screen.getX(), layout.wave.getX(), layout.screen.getRight() - 1.0f })
+    {
+        rig.press ({ x, layout.screen.getCentreY() });
+        rig.drag ({ x + 3.0f, layout.screen.getCentreY() });
+        rig.release ({ x + 3.0f, layout.screen.getCentreY() });
+    }
+
+    EXPECT_EQ (rig.parameter ("gr_position"), 0.3f);
+    EXPECT_EQ (rig.parameter ("gr_spray"), 0.1f);
+}
+
 struct SprayEdgeCase
 {
     const char* name;

@@ -5,6 +5,7 @@
 
 #include "core/PluginProcessor.h"
 #include "editor/Icons.h"
+#include "editor/ImageScaling.h"
 #include "editor/LookAndFeel.h"
 
 #include <array>
@@ -151,6 +152,27 @@ namespace
     juce::Rectangle<float> boxAround (juce::Point<float> centre, float radius)
     {
         return { centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius };
+    }
+
+    /** Whether the context draws one to one onto the screen's pixels, where a picture
+        made at the view's own size may be copied onto whole pixels. */
+    bool atScreenScale (juce::Graphics& g)
+    {
+        return juce::approximatelyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
+    }
+
+    /** A grain's glow at full amplitude, centred on the middle of its middle pixel. */
+    juce::Image makeGrainGlow()
+    {
+        const auto size = 2 * (int) grainGlowRadius + 1;
+        juce::Image glow (juce::Image::ARGB, size, size, true);
+        juce::Graphics g (glow);
+        const auto centre = glow.getBounds().toFloat().getCentre();
+        g.setGradientFill (juce::ColourGradient (colours::accent.withAlpha (grainGlowAlpha), centre,
+                                                 colours::accent.withAlpha (0.0f), centre.translated (grainGlowRadius, 0.0f),
+                                                 true));
+        g.fillAll();
+        return glow;
     }
 
     juce::Rectangle<int> roundedToPixels (juce::Rectangle<float> r)
@@ -357,6 +379,13 @@ void GranularHero::paintGrains (juce::Graphics& g, juce::Rectangle<float> w) con
 
     const auto count = juce::jlimit (0, GranularEngine::kGrainViewSize, grains->count);
 
+    // On the screen's own pixels every glow is one picture, made for this paint and
+    // copied at the grain's amplitude onto the nearest whole pixels: far cheaper than
+    // a gradient per grain. At any other scale each glow is drawn as its gradient.
+    const auto quickGlows = atScreenScale (g);
+    const auto glow = quickGlows ? makeGrainGlow() : juce::Image();
+    const auto glowOffset = (float) glow.getWidth() / 2.0f;
+
     for (int i = 0; i < count; ++i)
     {
         const auto a = grains->amplitude[(size_t) i];
@@ -365,12 +394,20 @@ void GranularHero::paintGrains (juce::Graphics& g, juce::Rectangle<float> w) con
 
         if (a > grainGlowFrom)
         {
-            g.setGradientFill (juce::ColourGradient (colours::accent.withAlpha (grainGlowAlpha * a), centre,
-                                                     colours::accent.withAlpha (0.0f), centre.translated (grainGlowRadius, 0.0f),
-                                                     true));
-            // The gradient is clear from the glow's radius on, so its square shows the
-            // same circle, and fills much faster than an ellipse.
-            g.fillRect (boxAround (centre, grainGlowRadius));
+            if (quickGlows)
+            {
+                g.setOpacity (a);
+                g.drawImageAt (glow, juce::roundToInt (centre.x - glowOffset), juce::roundToInt (centre.y - glowOffset));
+            }
+            else
+            {
+                // The gradient is clear from the glow's radius on, so its square shows the
+                // same circle, and fills much faster than an ellipse.
+                g.setGradientFill (juce::ColourGradient (colours::accent.withAlpha (grainGlowAlpha * a), centre,
+                                                         colours::accent.withAlpha (0.0f), centre.translated (grainGlowRadius, 0.0f),
+                                                         true));
+                g.fillRect (boxAround (centre, grainGlowRadius));
+            }
         }
 
         g.setColour (colours::accent.withAlpha (grainDotAlpha * a + grainDotBaseAlpha));
@@ -559,7 +596,20 @@ void GranularHero::paintThumbnail (juce::Graphics& g, juce::Rectangle<float> a) 
                                      : juce::Point<float> (a.getWidth(), a.getWidth() * imageHeight / imageWidth);
         const auto r = juce::Rectangle<float> (size.x, size.y).withCentre (a.getCentre());
 
-        g.drawImage (frameImage, r, juce::RectanglePlacement::stretchToFit, false);
+        // On the screen's own pixels the frame is scaled for this paint by the editor's
+        // quick bilinear scaler and copied onto the nearest whole pixels; at any other
+        // scale the renderer stretches it.
+        if (const auto pixels = r.toNearestInt(); atScreenScale (g) && ! pixels.isEmpty())
+        {
+            juce::Image shown (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), false);
+            scaleBilinear (frameImage, shown);
+            g.drawImageAt (shown, pixels.getX(), pixels.getY());
+        }
+        else
+        {
+            g.drawImage (frameImage, r, juce::RectanglePlacement::stretchToFit, false);
+        }
+
         g.setColour (juce::Colours::black.withAlpha (frameDimAlpha));
         g.fillRect (r);
 

@@ -453,6 +453,15 @@ TEST (GranularHeroGrains, GlowOnlyAboveAFifthOfFullAmplitude)
     const juce::Point<float> loud (wave.getX() + 0.75f * wave.getWidth(), wave.getY() + 0.94f * wave.getHeight());
     EXPECT_GT (vd::test::colourDistance (at (loud.x + 3.2f, loud.y), screenColour), 6);
     EXPECT_TRUE (coloursNear (at (loud.x + 11.5f, loud.y), screenColour, 1));
+
+    // On the screen's own pixels, where every glow is copied from one picture, the same.
+    const auto onScreen = rig.render();
+    const auto pixel = [&] (juce::Point<float> p, float dx) { return onScreen.getPixelAt ((int) (p.x + dx), (int) p.y); };
+    EXPECT_TRUE (coloursNear (pixel (quiet, 4.0f), screenColour, 1));
+    EXPECT_TRUE (coloursNear (pixel (quiet, -4.0f), screenColour, 1));
+    EXPECT_GT (vd::test::colourDistance (pixel (loud, 4.0f), screenColour), 5);
+    EXPECT_GT (vd::test::colourDistance (pixel (loud, -4.0f), screenColour), 5);
+    EXPECT_TRUE (coloursNear (pixel (loud, 12.0f), screenColour, 1));
 }
 
 //==============================================================================

@@ -83,7 +83,8 @@ TEST (ProcessorAnalysisThreads, AnalyserFollowsTheHostTimeline)
 // frame; only the first frame after opening needs the reader to start. Restarting on every
 // pass would still show frames, just fewer of them and late. The host's clock moves one
 // frame at a time and waits for that frame, so a slow machine cannot open a gap that would
-// rightly call for a restart.
+// rightly call for a restart. The host reports itself stopped at each time, so the analyser
+// does not run the clock on past the report and then see it step back.
 TEST (ProcessorAnalysis, FollowingAVideoAtNormalSpeedReadsForward)
 {
     vd::test::TestPlayHead playHead;
@@ -94,24 +95,34 @@ TEST (ProcessorAnalysis, FollowingAVideoAtNormalSpeedReadsForward)
     vd::test::setParameter (processor.apvts, "video_sync", 0.0f);   // the host's timeline
     vd::test::setParameter (processor.apvts, "video_loop", 0.0f);   // no wrap back to the start
 
-    juce::String error;
-    ASSERT_TRUE (processor.loadVideo (vd::test::numberedFramesVideo(), error)) << error;
-
     juce::AudioBuffer<float> buffer (2, kBlock);
     juce::MidiBuffer midi;
     constexpr double frameSeconds = 1.0 / 30.0;
 
+    const auto reportTime = [&] (double seconds)
+    {
+        buffer.clear();
+        midi.clear();
+        playHead.setPlaying (seconds, 120.0, kRate);
+        playHead.info.setIsPlaying (false);
+        processor.processBlock (buffer, midi);
+    };
+
+    // The analyser follows the host from before the video opens, so the first request
+    // already asks for time 0.
+    ASSERT_TRUE (waitForSnapshot (processor, [&] (const auto& s) { reportTime (0.0); return s.hostSynced; }));
+
+    juce::String error;
+    ASSERT_TRUE (processor.loadVideo (vd::test::numberedFramesVideo(), error)) << error;
+
     // Three seconds of the four-second, 30 frames a second video, frame by frame.
     for (int frame = 0; frame <= 90; ++frame)
     {
-        const auto seconds = frame * frameSeconds;
+        const auto seconds = (frame + 0.5) * frameSeconds;   // the middle of the frame's time
         const auto shown = waitForSnapshot (processor, [&] (const auto& s)
         {
-            buffer.clear();
-            midi.clear();
-            playHead.setPlaying (seconds, 120.0, kRate);
-            processor.processBlock (buffer, midi);
-            return s.hostSynced && s.hasFrame && s.framePts >= seconds - 0.5 * frameSeconds;
+            reportTime (seconds);
+            return s.hostSynced && s.hasFrame && s.framePts >= frame * frameSeconds - 0.001;
         });
 
         ASSERT_TRUE (shown) << "frame " << frame << " never shown";

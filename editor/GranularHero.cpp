@@ -1,8 +1,9 @@
 #include "editor/GranularHero.h"
 
 #include "core/PluginProcessor.h"
+#include "editor/FileDrops.h"
+#include "editor/FrameImage.h"
 
-#include <cstring>
 #include <optional>
 
 namespace vd::ui
@@ -63,32 +64,7 @@ void GranularHero::update (const ScanSnapshot& newSnapshot)
 
 void GranularHero::refreshFrame()
 {
-    const auto frame = processor.decoder.getLatestFrame();
-    const auto usable = frame != nullptr && frame->width > 0 && frame->height > 0
-                        && frame->pixels.size() == (size_t) frame->width * (size_t) frame->height;
-
-    if (! usable)
-    {
-        frameImage = {};
-        frameSerial = 0;
-        return;
-    }
-
-    if (frame->serial == frameSerial)
-        return;
-
-    frameSerial = frame->serial;
-
-    if (! frameImage.isValid() || frameImage.getWidth() != frame->width || frameImage.getHeight() != frame->height)
-        frameImage = juce::Image (juce::Image::ARGB, frame->width, frame->height, false);
-
-    // The frame's words are laid out in memory as an ARGB image's pixels, so rows copy
-    // byte for byte.
-    const juce::Image::BitmapData bitmap (frameImage, juce::Image::BitmapData::writeOnly);
-    const auto rowBytes = (size_t) frame->width * sizeof (uint32_t);
-
-    for (int y = 0; y < frame->height; ++y)
-        std::memcpy (bitmap.getLinePointer (y), frame->pixels.data() + (size_t) y * (size_t) frame->width, rowBytes);
+    refreshFrameImage (processor.decoder, frameImage, frameSerial);
 }
 
 //==============================================================================
@@ -299,15 +275,7 @@ void GranularHero::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
 //==============================================================================
 bool GranularHero::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    for (const auto& path : files)
-    {
-        const juce::File file (path);
-
-        if (VandrelProcessor::isAudioFile (file) || VideoDecoder::isSupportedFile (file))
-            return true;
-    }
-
-    return false;
+    return holdsLoadableFile (files);
 }
 
 void GranularHero::fileDragEnter (const juce::StringArray&, int, int)
@@ -326,11 +294,7 @@ void GranularHero::filesDropped (const juce::StringArray& files, int, int)
 {
     fileHover = false;
     repaint();
-
-    // Every file goes to the editor, in order: it decides what each one can be.
-    if (onFileDropped)
-        for (const auto& path : files)
-            onFileDropped (juce::File (path));
+    handOverDroppedFiles (files, onFileDropped);
 }
 
 } // namespace vd::ui

@@ -2,9 +2,10 @@
 
 #include "core/Parameters.h"
 #include "core/PluginProcessor.h"
+#include "editor/FileDrops.h"
+#include "editor/FrameImage.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace vd::ui
 {
@@ -90,32 +91,7 @@ void VideoCanvas::setSelectedBar (int bar)
 //==============================================================================
 void VideoCanvas::refreshFrame()
 {
-    const auto frame = decoder.getLatestFrame();
-
-    const auto usable = frame != nullptr && frame->width > 0 && frame->height > 0
-                        && frame->pixels.size() == (size_t) frame->width * (size_t) frame->height;
-
-    if (! usable)
-    {
-        frameImage = {};
-        frameSerial = 0;
-        return;
-    }
-
-    if (frame->serial == frameSerial)
-        return;
-
-    frameSerial = frame->serial;
-
-    if (! frameImage.isValid() || frameImage.getWidth() != frame->width || frameImage.getHeight() != frame->height)
-        frameImage = juce::Image (juce::Image::ARGB, frame->width, frame->height, false);
-
-    // The frame's words are the ARGB image's memory layout: one block copy per row.
-    const juce::Image::BitmapData bitmap (frameImage, juce::Image::BitmapData::writeOnly);
-    const auto rowBytes = (size_t) frame->width * sizeof (uint32_t);
-
-    for (int y = 0; y < frame->height; ++y)
-        std::memcpy (bitmap.getLinePointer (y), frame->pixels.data() + (size_t) y * (size_t) frame->width, rowBytes);
+    refreshFrameImage (decoder, frameImage, frameSerial);
 }
 
 //==============================================================================
@@ -436,15 +412,7 @@ void VideoCanvas::applyMenuResult (int bar, int result)
 //==============================================================================
 bool VideoCanvas::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    for (const auto& path : files)
-    {
-        const juce::File file (path);
-
-        if (VideoDecoder::isSupportedFile (file) || VandrelProcessor::isAudioFile (file))
-            return true;
-    }
-
-    return false;
+    return holdsLoadableFile (files);
 }
 
 void VideoCanvas::fileDragEnter (const juce::StringArray&, int, int)
@@ -463,11 +431,7 @@ void VideoCanvas::filesDropped (const juce::StringArray& files, int, int)
 {
     fileHover = false;
     repaint();
-
-    // The editor decides per file what it becomes; the canvas hands over every one.
-    if (onFileDropped)
-        for (const auto& path : files)
-            onFileDropped (juce::File (path));
+    handOverDroppedFiles (files, onFileDropped);
 }
 
 } // namespace vd::ui

@@ -1,5 +1,6 @@
 #include "editor/BarInspector.h"
 #include "editor/LookAndFeel.h"
+#include "support/ComponentLookup.h"
 #include "support/EditorImages.h"
 #include "support/ParameterHost.h"
 #include "support/ScreenPointer.h"
@@ -13,6 +14,9 @@
 namespace
 {
 
+using vd::test::textOf;
+using vd::test::captionFont;
+using vd::test::childrenOf;
 namespace colours = vd::ui::colours;
 using vd::test::coloursNear;
 using vd::ui::BarInspector;
@@ -21,20 +25,6 @@ using vd::ui::LookAndFeel;
 using vd::ui::ParameterPanel;
 using BarTab = BarInspector::BarTab;
 using Rect = juce::Rectangle<int>;
-
-juce::Font captionFont (float size)
-{
-    return LookAndFeel::font (size, vd::ui::Weight::regular, LookAndFeel::capsTracking);
-}
-
-/** Every run of text a component and its children draw, in drawing order. */
-std::vector<vd::test::TextRun> textOf (juce::Component& component)
-{
-    const juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
-    vd::test::TextRecorder recorder (image);
-    component.paintEntireComponent (recorder.graphics(), true);
-    return recorder.runs();
-}
 
 /** The first run that draws `text` in `font`, or null. */
 const vd::test::TextRun* runOf (const std::vector<vd::test::TextRun>& runs, const juce::Font& font, const juce::String& text)
@@ -46,18 +36,6 @@ const vd::test::TextRun* runOf (const std::vector<vd::test::TextRun>& runs, cons
             return &run;
 
     return nullptr;
-}
-
-template <typename Child>
-std::vector<Child*> childrenOf (juce::Component& parent)
-{
-    std::vector<Child*> found;
-
-    for (auto* child : parent.getChildren())
-        if (auto* c = dynamic_cast<Child*> (child))
-            found.push_back (c);
-
-    return found;
 }
 
 /** The names of the parameters whose controls the panel shows, in panel order. */

@@ -18,28 +18,17 @@
 namespace
 {
 
+using vd::test::textOf;
+using vd::test::captionFont;
 namespace colours = vd::ui::colours;
 using vd::test::coloursNear;
 using vd::ui::CcMapPanel;
 using vd::ui::LookAndFeel;
 using Rect = juce::Rectangle<int>;
 
-juce::Font captionFont (float size)
-{
-    return LookAndFeel::font (size, vd::ui::Weight::regular, LookAndFeel::capsTracking);
-}
-
 juce::Font meterFont()
 {
     return LookAndFeel::font (11.0f);
-}
-
-std::vector<vd::test::TextRun> textOf (juce::Component& component)
-{
-    const juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
-    vd::test::TextRecorder recorder (image);
-    component.paintEntireComponent (recorder.graphics(), true);
-    return recorder.runs();
 }
 
 /** One slot's widgets, in the order the page holds them. */

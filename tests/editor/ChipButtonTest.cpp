@@ -10,6 +10,7 @@
 namespace
 {
 
+using vd::test::textOf;
 namespace colours = vd::ui::colours;
 using vd::test::coloursNear;
 using vd::ui::ChipButton;
@@ -28,14 +29,6 @@ juce::Font captionFont() { return LookAndFeel::font (7.75f, vd::ui::Weight::regu
 int widthOf (const juce::Font& font, const juce::String& text)
 {
     return (int) std::ceil (juce::GlyphArrangement::getStringBounds (font, text).getWidth());
-}
-
-std::vector<vd::test::TextRun> textOf (juce::Component& component)
-{
-    const juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
-    vd::test::TextRecorder recorder (image);
-    component.paintEntireComponent (recorder.graphics(), true);
-    return recorder.runs();
 }
 
 /** Whether `part` is where `whole` starts and shorter than it. */

@@ -8,6 +8,7 @@
 namespace
 {
 
+using vd::test::captionFont;
 namespace colours = vd::ui::colours;
 using vd::test::coloursNear;
 using vd::ui::FeatureReadout;
@@ -15,11 +16,6 @@ using vd::ui::LookAndFeel;
 
 /** Pixel checks read images drawn at four times the size. */
 constexpr float scale = 4.0f;
-
-juce::Font captionFont (float size)
-{
-    return LookAndFeel::font (size, vd::ui::Weight::regular, LookAndFeel::capsTracking);
-}
 
 /** The readout at its size in the inspector of the default window. */
 struct Readout

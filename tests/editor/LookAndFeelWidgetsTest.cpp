@@ -10,6 +10,8 @@
 namespace
 {
 
+using vd::test::textOf;
+using vd::test::captionFont;
 namespace colours = vd::ui::colours;
 using vd::test::coloursNear;
 using vd::ui::LookAndFeel;
@@ -19,20 +21,6 @@ constexpr float pi = juce::MathConstants<float>::pi;
 juce::Colour onWindow (juce::Colour c)
 {
     return colours::window.overlaidWith (c);
-}
-
-juce::Font captionFont (float size)
-{
-    return LookAndFeel::font (size, vd::ui::Weight::regular, LookAndFeel::capsTracking);
-}
-
-/** Every run of text a component draws, in drawing order. */
-std::vector<vd::test::TextRun> textOf (juce::Component& component)
-{
-    const juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
-    vd::test::TextRecorder recorder (image);
-    component.paintEntireComponent (recorder.graphics(), true);
-    return recorder.runs();
 }
 
 class LookAndFeelWidgets : public testing::Test

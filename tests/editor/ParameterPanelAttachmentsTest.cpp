@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 #include "editor/LookAndFeel.h"
 #include "editor/ParameterPanel.h"
+#include "support/ComponentLookup.h"
 #include "support/ScreenPointer.h"
 #include "support/SetParameter.h"
 #include "support/Waiting.h"
@@ -16,6 +17,7 @@
 namespace
 {
 
+using vd::test::widgetNamed;
 using vd::ui::ParameterPanel;
 
 /** What a host hears of one parameter: its gestures and the values it takes. */
@@ -43,16 +45,6 @@ private:
 
     juce::AudioProcessorParameter& parameter;
 };
-
-template <typename Widget>
-Widget* widgetNamed (juce::Component& panel, const juce::String& tooltip)
-{
-    for (auto* child : panel.getChildren())
-        if (auto* widget = dynamic_cast<Widget*> (child); widget != nullptr && widget->getTooltip() == tooltip)
-            return widget;
-
-    return nullptr;
-}
 
 class AttachedPanel : public testing::Test
 {

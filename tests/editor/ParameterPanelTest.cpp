@@ -1,6 +1,7 @@
 #include "editor/LookAndFeel.h"
 #include "editor/ParameterLabel.h"
 #include "editor/ParameterPanel.h"
+#include "support/ComponentLookup.h"
 #include "support/EditorImages.h"
 #include "support/ParameterHost.h"
 #include "support/ScreenPointer.h"
@@ -16,6 +17,9 @@
 namespace
 {
 
+using vd::test::textOf;
+using vd::test::captionFont;
+using vd::test::widgetNamed;
 namespace colours = vd::ui::colours;
 using vd::test::coloursNear;
 using vd::ui::LookAndFeel;
@@ -24,11 +28,6 @@ using Orientation = ParameterPanel::Orientation;
 
 // Five knobs whose captions are narrower than the smallest knob cell in both metrics.
 const juce::StringArray fiveKnobs { "bar1_x", "bar1_y", "bar1_angle", "bar1_length", "bar1_rate" };
-
-juce::Font captionFont (float size)
-{
-    return LookAndFeel::font (size, vd::ui::Weight::regular, LookAndFeel::capsTracking);
-}
 
 /** A caption's width as the layout measures it: in capitals, rounded up. */
 int captionWidth (const juce::String& text, float size)
@@ -44,25 +43,6 @@ std::vector<juce::Rectangle<int>> widgetBounds (const juce::Component& panel)
         bounds.push_back (child->getBounds());
 
     return bounds;
-}
-
-template <typename Widget>
-Widget* widgetNamed (juce::Component& panel, const juce::String& tooltip)
-{
-    for (auto* child : panel.getChildren())
-        if (auto* widget = dynamic_cast<Widget*> (child); widget != nullptr && widget->getTooltip() == tooltip)
-            return widget;
-
-    return nullptr;
-}
-
-/** Every run of text the panel and its widgets draw, in drawing order. */
-std::vector<vd::test::TextRun> textOf (juce::Component& component)
-{
-    const juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
-    vd::test::TextRecorder recorder (image);
-    component.paintEntireComponent (recorder.graphics(), true);
-    return recorder.runs();
 }
 
 /** The run that draws `caption` in capitals at `size`, or null. */

@@ -10,6 +10,7 @@
 namespace
 {
 
+using vd::test::textOf;
 namespace colours = vd::ui::colours;
 using vd::test::coloursNear;
 using vd::ui::LookAndFeel;
@@ -22,14 +23,6 @@ int naturalWidth (const juce::String& label)
 {
     const auto font = LookAndFeel::font (9.0f, vd::ui::Weight::regular, LookAndFeel::capsTracking);
     return (int) std::ceil (juce::GlyphArrangement::getStringBounds (font, label.toUpperCase()).getWidth()) + 30;
-}
-
-std::vector<vd::test::TextRun> textOf (juce::Component& component)
-{
-    const juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
-    vd::test::TextRecorder recorder (image);
-    component.paintEntireComponent (recorder.graphics(), true);
-    return recorder.runs();
 }
 
 /** The colour each label is drawn in, in label order. */

@@ -1,5 +1,7 @@
 #include "support/EditorImages.h"
 
+#include "editor/LookAndFeel.h"
+
 namespace vd::test
 {
 
@@ -165,6 +167,19 @@ std::vector<uint16_t> glyphsOf (const juce::Font& font, const juce::String& text
         glyphs.insert (glyphs.end(), run.glyphs.begin(), run.glyphs.end());
 
     return glyphs;
+}
+
+std::vector<TextRun> textOf (juce::Component& component)
+{
+    const juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+    TextRecorder recorder (image);
+    component.paintEntireComponent (recorder.graphics(), true);
+    return recorder.runs();
+}
+
+juce::Font captionFont (float size)
+{
+    return ui::LookAndFeel::font (size, ui::Weight::regular, ui::LookAndFeel::capsTracking);
 }
 
 } // namespace vd::test

@@ -78,6 +78,12 @@ private:
 /** The glyphs `font` gives `text` on one line, for comparing with a recorded run. */
 std::vector<uint16_t> glyphsOf (const juce::Font& font, const juce::String& text);
 
+/** Every run of text a component and its visible children draw, in drawing order. */
+std::vector<TextRun> textOf (juce::Component& component);
+
+/** The font small captions are drawn in at `size`: regular, with the captions' tracking. */
+juce::Font captionFont (float size);
+
 } // namespace vd::test
 
 namespace juce

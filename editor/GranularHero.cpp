@@ -59,6 +59,10 @@ void GranularHero::update (const ScanSnapshot& newSnapshot)
     snapshot = newSnapshot;
     grains = &processor.grainView.take().value;
     refreshFrame();
+
+    const auto layout = getLayout();
+    prepareWaveformBands (layout);
+    prepareScaledFrame (layout);
     repaint();
 }
 

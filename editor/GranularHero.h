@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 class VandrelProcessor;
 
@@ -94,6 +95,16 @@ private:
     // took last, which stays whole and untouched by the audio thread until the next take.
     const GranularEngine::GrainView* grains = nullptr;
 
+    // What paint copies onto the screen's own pixels instead of drawing it afresh, made
+    // by update only when what it shows changes: a sample's waveform band over the wave
+    // area, in its resting colour and in its colour inside the spray window, and the
+    // frame scaled into the picture box.
+    juce::Image waveformBand, waveformBandInWindow;
+    juce::Rectangle<int> waveformBandArea;
+    std::vector<float> waveformBandPeaks;
+    juce::Image scaledFrame;
+    uint64_t scaledFrameSerial = 0;
+
     void refreshFrame();
 
     bool isLive() const;
@@ -118,6 +129,12 @@ private:
     void paintRuler (juce::Graphics&, juce::Rectangle<float> area) const;
     void paintThumbnail (juce::Graphics&, juce::Rectangle<float> area) const;
     void paintLink (juce::Graphics&, juce::Rectangle<float> area) const;
+    void prepareWaveformBands (const Layout&);
+    void prepareScaledFrame (const Layout&);
+
+    /** The frame's place in the picture box: the largest rectangle of its shape, centred. */
+    juce::Rectangle<float> getPictureArea (juce::Rectangle<float> thumbnail) const;
+
     /** The waveform as a band about the area's middle line; with `span`, only the
         columns that reach into that range of x (the rest of the band is left out). */
     juce::Path makeWaveformPath (juce::Rectangle<float> area, juce::Range<float> span = {}) const;

@@ -289,13 +289,28 @@ void GranularHero::paintScreen (juce::Graphics& g, const Layout& layout) const
         return;
     }
 
-    const auto path = makeWaveformPath (w);
-
     g.setColour (colours::track.withAlpha (centreLineAlpha));
     g.fillRect (juce::Rectangle<float> (w.getX(), w.getCentreY() - 0.5f, w.getWidth(), 1.0f));
 
-    g.setColour (colours::textPrimary.withAlpha (waveformAlpha));
-    g.fillPath (path);
+    // A sample's band, unchanged since update drew it, is copied; anything else (live
+    // input, another size or scale) is filled from its outline.
+    const auto copyBands = waveformBand.isValid() && ! isLive() && atScreenScale (g)
+                           && waveformBandArea.toFloat() == w && waveformBandPeaks == processor.waveformPeaks;
+    const auto fillWaveform = [&] (const juce::Image& band, float alpha, juce::Range<float> span)
+    {
+        if (copyBands)
+        {
+            g.setOpacity (1.0f);   // the band carries its own alpha
+            g.drawImageAt (band, waveformBandArea.getX(), waveformBandArea.getY());
+        }
+        else
+        {
+            g.setColour (colours::textPrimary.withAlpha (alpha));
+            g.fillPath (makeWaveformPath (w, span));
+        }
+    };
+
+    fillWaveform (waveformBand, waveformAlpha, {});
 
     // The spray window over the screen's whole height, the waveform brighter inside it.
     const auto window = getSprayWindow();
@@ -310,8 +325,7 @@ void GranularHero::paintScreen (juce::Graphics& g, const Layout& layout) const
     // fraction of the cost of the whole band.
     g.saveState();
     g.reduceClipRegion (roundedToPixels (windowArea));
-    g.setColour (colours::textPrimary.withAlpha (sprayWaveformAlpha));
-    g.fillPath (makeWaveformPath (w, windowArea.getHorizontalRange().expanded (1.0f)));
+    fillWaveform (waveformBandInWindow, sprayWaveformAlpha, windowArea.getHorizontalRange().expanded (1.0f));
     g.restoreState();
 
     if (processor.displaySpray.load (std::memory_order_relaxed) > sprayEdgesFrom)
@@ -588,22 +602,14 @@ void GranularHero::paintThumbnail (juce::Graphics& g, juce::Rectangle<float> a) 
 
     if (frameImage.isValid())
     {
-        // The largest rectangle of the frame's shape inside the box, centred.
-        const auto imageWidth = (float) frameImage.getWidth();
-        const auto imageHeight = (float) frameImage.getHeight();
-        const auto fitsHeight = a.getWidth() / a.getHeight() > imageWidth / imageHeight;
-        const auto size = fitsHeight ? juce::Point<float> (a.getHeight() * imageWidth / imageHeight, a.getHeight())
-                                     : juce::Point<float> (a.getWidth(), a.getWidth() * imageHeight / imageWidth);
-        const auto r = juce::Rectangle<float> (size.x, size.y).withCentre (a.getCentre());
+        const auto r = getPictureArea (a);
 
-        // On the screen's own pixels the frame is scaled for this paint by the editor's
-        // quick bilinear scaler and copied onto the nearest whole pixels; at any other
-        // scale the renderer stretches it.
-        if (const auto pixels = r.toNearestInt(); atScreenScale (g) && ! pixels.isEmpty())
+        // On the screen's own pixels the frame that update scaled into the box is copied
+        // onto the nearest whole pixels; at any other scale the renderer stretches it.
+        if (const auto pixels = r.toNearestInt(); atScreenScale (g) && scaledFrameSerial == frameSerial
+                                                  && scaledFrame.getBounds() == pixels.withZeroOrigin())
         {
-            juce::Image shown (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), false);
-            scaleBilinear (frameImage, shown);
-            g.drawImageAt (shown, pixels.getX(), pixels.getY());
+            g.drawImageAt (scaledFrame, pixels.getX(), pixels.getY());
         }
         else
         {
@@ -651,6 +657,73 @@ void GranularHero::paintThumbnail (juce::Graphics& g, juce::Rectangle<float> a) 
     }
 
     g.restoreState();
+}
+
+//==============================================================================
+juce::Rectangle<float> GranularHero::getPictureArea (juce::Rectangle<float> a) const
+{
+    const auto imageWidth = (float) frameImage.getWidth();
+    const auto imageHeight = (float) frameImage.getHeight();
+    const auto fitsHeight = a.getWidth() / a.getHeight() > imageWidth / imageHeight;
+    const auto size = fitsHeight ? juce::Point<float> (a.getHeight() * imageWidth / imageHeight, a.getHeight())
+                                 : juce::Point<float> (a.getWidth(), a.getWidth() * imageHeight / imageWidth);
+    return juce::Rectangle<float> (size.x, size.y).withCentre (a.getCentre());
+}
+
+void GranularHero::prepareScaledFrame (const Layout& layout)
+{
+    const auto pixels = frameImage.isValid() ? getPictureArea (layout.thumbnail).toNearestInt()
+                                             : juce::Rectangle<int>();
+
+    if (pixels.isEmpty())
+    {
+        scaledFrame = {};
+        scaledFrameSerial = 0;
+        return;
+    }
+
+    if (scaledFrameSerial == frameSerial && scaledFrame.getBounds() == pixels.withZeroOrigin())
+        return;
+
+    if (scaledFrame.getBounds() != pixels.withZeroOrigin())
+        scaledFrame = juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), false);
+
+    scaleBilinear (frameImage, scaledFrame);
+    scaledFrameSerial = frameSerial;
+}
+
+void GranularHero::prepareWaveformBands (const Layout& layout)
+{
+    // Live input changes with every block, so only a sample's band is worth keeping; it
+    // lands on whole pixels only when the wave area does.
+    const auto area = layout.wave.toNearestInt();
+
+    if (isLive() || ! hasSource() || area.isEmpty() || area.toFloat() != layout.wave)
+    {
+        waveformBand = {};
+        waveformBandInWindow = {};
+        waveformBandPeaks.clear();
+        return;
+    }
+
+    if (waveformBand.isValid() && area == waveformBandArea && waveformBandPeaks == processor.waveformPeaks)
+        return;
+
+    waveformBandArea = area;
+    waveformBandPeaks = processor.waveformPeaks;
+    const auto outline = makeWaveformPath (area.withZeroOrigin().toFloat());
+
+    const auto draw = [&] (float alpha)
+    {
+        juce::Image band (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+        juce::Graphics g (band);
+        g.setColour (colours::textPrimary.withAlpha (alpha));
+        g.fillPath (outline);
+        return band;
+    };
+
+    waveformBand = draw (waveformAlpha);
+    waveformBandInWindow = draw (sprayWaveformAlpha);
 }
 
 //==============================================================================

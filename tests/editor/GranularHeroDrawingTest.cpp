@@ -303,6 +303,37 @@ TEST (GranularHeroWaveform, SilentSampleIsABandOfOnePointTwoPixels)
     EXPECT_EQ (ink.getWidth(), 100) << "all along";
 }
 
+// A sample's band is drawn once by update and then copied at every paint; the copy must
+// look as the band filled afresh does, and a sample loaded since must never show the old one.
+TEST (GranularHeroWaveform, CopiedBandLooksAsTheBandFilledAfresh)
+{
+    GranularHeroRig rig;
+    ASSERT_TRUE (rig.load (vd::test::texturedSample (30)));
+    rig.show (0.4f, 0.3f);
+    const auto screen = rig.hero.getLayout().screen.toNearestInt();
+
+    const auto maxDifference = [&] (const juce::Image& a, const juce::Image& b)
+    {
+        auto largest = 0;
+
+        for (int y = screen.getY(); y < screen.getBottom(); ++y)
+            for (int x = screen.getX(); x < screen.getRight(); ++x)
+                largest = juce::jmax (largest, vd::test::colourDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)));
+
+        return largest;
+    };
+
+    const auto filled = rig.render();   // before any update: filled from the outline
+    rig.update();
+    EXPECT_LE (maxDifference (rig.render(), filled), 2);
+
+    ASSERT_TRUE (rig.load (vd::test::shortSample()));
+    GranularHeroRig fresh;
+    ASSERT_TRUE (fresh.load (vd::test::shortSample()));
+    fresh.show (0.4f, 0.3f);
+    EXPECT_LE (maxDifference (rig.render(), fresh.render()), 2) << "the new sample's band before the next update";
+}
+
 struct BandCase
 {
     const char* name;

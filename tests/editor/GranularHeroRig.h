@@ -218,13 +218,7 @@ public:
     juce::Image render (float scale = 1.0f)             { return renderComponent (hero, ui::colours::window, scale); }
 
     /** Every run of text the view draws, in drawing order. */
-    std::vector<TextRun> text()
-    {
-        const juce::Image image (juce::Image::ARGB, hero.getWidth(), hero.getHeight(), true);
-        TextRecorder recorder (image);
-        hero.paintEntireComponent (recorder.graphics(), true);
-        return recorder.runs();
-    }
+    std::vector<TextRun> text()                         { return textOf (hero); }
 
     VandrelProcessor processor;
     ui::LookAndFeel lookAndFeel;

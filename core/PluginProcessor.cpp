@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "editor/PluginEditor.h"
 #include "video/FFmpegAudioFormat.h"
 
 VandrelProcessor::BusesProperties VandrelProcessor::makeBusesProperties()
@@ -187,7 +188,7 @@ void VandrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 //==============================================================================
 juce::AudioProcessorEditor* VandrelProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VandrelEditor (*this);
 }
 
 //==============================================================================

@@ -5,6 +5,8 @@
 
 #include <VandrelAssets.h>
 
+#include <cmath>
+
 namespace
 {
     namespace colours = vd::ui::colours;
@@ -75,11 +77,21 @@ namespace
     const juce::String ellipsis { juce::CharPointer_UTF8 ("\xe2\x80\xa6") };
     const juce::String defaultPresetName { "My preset" };
 
+    /** Minutes and seconds to the hundredth: "01:15.50". The time is rounded to hundredths
+        before it is split, so that 59.999 s reads 01:00.00 rather than 00:60.00. */
     juce::String formatTime (double seconds)
     {
-        const auto t = juce::jmax (seconds, 0.0);
+        const auto t = std::isfinite (seconds) ? std::round (juce::jmax (seconds, 0.0) * 100.0) / 100.0 : 0.0;
         const auto minutes = (int) (t / 60.0);
         return juce::String::formatted ("%02d:%05.2f", minutes, t - 60.0 * minutes);
+    }
+
+    /** A sample's title: its name up to the last dot, or the whole name when it holds no
+        dot or nothing would be left before it (".wav"). */
+    juce::String sampleTitle (const juce::String& name)
+    {
+        const auto stem = name.upToLastOccurrenceOf (".", false, false);
+        return stem.isNotEmpty() ? stem : name;
     }
 
     float textWidth (const juce::Font& font, const juce::String& text)
@@ -301,8 +313,7 @@ void VandrelEditor::refreshHeader()
         const auto name = processor.getSampleName();
 
         if (name.isNotEmpty())
-            setChip (sampleChip, name.containsChar ('.') ? name.upToLastOccurrenceOf (".", false, false) : name,
-                     "Granular source");
+            setChip (sampleChip, sampleTitle (name), "Granular source");
         else
             setChip (sampleChip, "Load sample", "WAV" + separator + "AIFF" + separator + "FLAC");
     }

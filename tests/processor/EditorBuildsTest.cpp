@@ -164,7 +164,12 @@ INSTANTIATE_TEST_SUITE_P (Asked, EditorViews, testing::Values (
     ViewCase { 5, 1 },
     ViewCase { -1, 0 },
     ViewCase { INT_MIN, 0 },
-    ViewCase { INT_MAX, 1 }));
+    ViewCase { INT_MAX, 1 }),
+    [] (const auto& testCase)
+    {
+        const auto v = testCase.param.asked;
+        return (v < 0 ? "Minus" : "") + std::to_string (v == INT_MIN ? 0u - (unsigned) v : (unsigned) std::abs (v));
+    });
 
 TEST (EditorViewChoice, LastsAsLongAsTheProcessor)
 {

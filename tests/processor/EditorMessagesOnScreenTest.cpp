@@ -1,0 +1,225 @@
+#include "support/EditorRig.h"
+#include "support/Fixtures.h"
+#include "support/VideoFixtures.h"
+
+// What the editor tells the user when a file fails: a message box titled "Vandrel" with
+// a first line that says what was tried, then the processor's own reason. The boxes open
+// on the display, so these suites take their turn on it ("OnScreen").
+
+namespace
+{
+
+using vd::test::Access;
+using vd::test::EditorRig;
+
+constexpr auto midiEffect = VandrelProcessor::isMidiEffectBuild;
+
+std::vector<juce::AlertWindow*> messageBoxes()
+{
+    std::vector<juce::AlertWindow*> found;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+            found.push_back (box);
+
+    return found;
+}
+
+/** Hears every message the editor shows, and closes the boxes it leaves open. */
+class ShownMessages
+{
+public:
+    ShownMessages()
+    {
+        messages().clear();
+        VandrelEditor::errorObserver = [] (const juce::String& message) { messages().push_back (message); };
+    }
+
+    ~ShownMessages()
+    {
+        VandrelEditor::errorObserver = nullptr;
+        closeAll();
+    }
+
+    static std::vector<juce::String>& messages()
+    {
+        static std::vector<juce::String> shown;
+        return shown;
+    }
+
+    /** Waits for the one box there should be and checks its frame: titled with the
+        product's name, one button with JUCE's own caption. */
+    static testing::AssertionResult oneBoxIsOpen()
+    {
+        if (! vd::test::waitUntil ([] { return ! messageBoxes().empty(); }, 5000))
+            return testing::AssertionFailure() << "no message box opened";
+
+        const auto boxes = messageBoxes();
+
+        if (boxes.size() != 1)
+            return testing::AssertionFailure() << boxes.size() << " message boxes";
+
+        auto* box = boxes.front();
+
+        if (box->getName() != "Vandrel" || box->getNumButtons() != 1 || box->getButton (0)->getButtonText() != "OK")
+            return testing::AssertionFailure() << "a box titled " << box->getName() << " with " << box->getNumButtons() << " buttons";
+
+        return testing::AssertionSuccess();
+    }
+
+    static void closeAll()
+    {
+        for (auto* box : messageBoxes())
+            box->exitModalState (0);
+
+        vd::test::waitUntil ([] { return messageBoxes().empty(); }, 5000);
+    }
+};
+
+juce::File fixture (const juce::String& name)
+{
+    return vd::test::fixturesFolder().getChildFile (name);
+}
+
+/** A file named as a wave that holds text. */
+juce::File brokenWave()
+{
+    const auto file = fixture ("editor-broken.wav");
+
+    if (! file.existsAsFile())
+        file.replaceWithText ("this is no sound\n");
+
+    return file;
+}
+
+juce::File missingVideo()   { return fixture ("editor-gone.mp4"); }
+juce::File missingWave()    { return fixture ("editor-gone.wav"); }
+
+//==============================================================================
+struct MessageCase
+{
+    const char* name;
+    juce::File (*file)();
+    bool asSource;
+    const char* firstLine;
+    const char* midiFirstLine;     // null: the MIDI effect shows nothing (it ignores the file, or opens it as a video)
+};
+
+void PrintTo (const MessageCase& c, std::ostream* os)    { *os << c.name; }
+
+/** What the processor itself says about the file, asked the way the editor asks it. */
+juce::String reasonFor (const juce::File& file, bool asVideo)
+{
+    VandrelProcessor other;
+    juce::String error;
+
+    if (asVideo)
+        other.loadVideo (file, error);
+    else
+        other.loadSample (file, error);
+
+    return error;
+}
+
+class EditorMessagesOnScreen : public testing::TestWithParam<MessageCase> {};
+
+TEST_P (EditorMessagesOnScreen, NameWhatFailedThenWhy)
+{
+    const auto& c = GetParam();
+    EditorRig rig;
+    ShownMessages shown;
+    const auto file = c.file();
+
+    rig.editor->loadFile (file, c.asSource);
+    const juce::String firstLine (midiEffect ? c.midiFirstLine : c.firstLine);
+
+    if (firstLine.isEmpty())
+    {
+        vd::test::pumpMessagesFor (200);
+        EXPECT_TRUE (ShownMessages::messages().empty());
+        EXPECT_TRUE (messageBoxes().empty());
+        return;
+    }
+
+    const auto asVideo = firstLine == "Could not load the video.";
+    const auto reason = reasonFor (file, asVideo);
+    ASSERT_TRUE (reason.isNotEmpty());
+
+    EXPECT_EQ (ShownMessages::messages(), std::vector<juce::String> { firstLine + "\n" + reason });
+    EXPECT_TRUE (ShownMessages::oneBoxIsOpen());
+
+    // The editor goes on behind the box, and its header tells what came of the file.
+    if (asVideo)
+    {
+        EXPECT_EQ (rig.videoChip().getTitle(), file.getFileNameWithoutExtension());
+        EXPECT_EQ (rig.videoChip().getCaption(), "File not found");
+        EXPECT_TRUE (rig.removeChip().isVisible());
+        EXPECT_FALSE (Access::hasVideo (*rig.editor));
+    }
+    else
+    {
+        EXPECT_EQ (rig.sampleChip().getTitle(), "Load sample") << "no sample came of it";
+    }
+
+    EXPECT_TRUE (Access::isTicking (*rig.editor));
+}
+
+INSTANTIATE_TEST_SUITE_P (Failures, EditorMessagesOnScreen, testing::ValuesIn (std::vector<MessageCase> {
+    { "MissingVideo", missingVideo, false, "Could not load the video.", "Could not load the video." },
+    { "TextNamedAsVideo", vd::test::textFileNamedAsVideo, false, "Could not load the video.", "Could not load the video." },
+    { "BrokenWave", brokenWave, false, "Could not load the sample.", nullptr },
+    { "MissingWave", missingWave, false, "Could not load the sample.", nullptr },
+    { "SilentVideoAsSource", vd::test::silentVideo, true, "Could not use this file as granular source.", nullptr },
+    { "BrokenWaveAsSource", brokenWave, true, "Could not use this file as granular source.", nullptr },
+    { "MissingVideoAsSource", missingVideo, true, "Could not use this file as granular source.", "Could not load the video." } }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+//==============================================================================
+class EditorPresetMessagesOnScreen : public testing::Test
+{
+protected:
+    vd::test::ScopedHome home;
+    EditorRig rig;
+    ShownMessages shown;
+};
+
+TEST_F (EditorPresetMessagesOnScreen, APresetThatCannotBeLoaded)
+{
+    const auto notAPreset = home.get().getChildFile ("Not a preset.vdpreset");
+    notAPreset.replaceWithText ("<Something/>");
+    const auto missing = home.get().getChildFile ("Missing.vdpreset");
+
+    for (const auto& file : { notAPreset, missing })
+    {
+        juce::String reason;
+        VandrelProcessor().loadPreset (file, reason);
+
+        ShownMessages::messages().clear();
+        rig.editor->loadPreset (file);
+        EXPECT_EQ (ShownMessages::messages(), std::vector<juce::String> { "Could not load the preset.\n" + reason });
+        EXPECT_TRUE (ShownMessages::oneBoxIsOpen());
+        ShownMessages::closeAll();
+    }
+
+    EXPECT_TRUE (rig.processor.currentPresetName.isEmpty());
+}
+
+TEST_F (EditorPresetMessagesOnScreen, APresetThatCannotBeSaved)
+{
+    // A file stands where the preset's folder would have to be made.
+    const auto blocked = home.get().getChildFile ("blocked");
+    blocked.replaceWithText ("in the way");
+    const auto target = blocked.getChildFile ("Take.vdpreset");
+
+    juce::String reason;
+    VandrelProcessor().savePreset (target, reason);
+
+    rig.editor->savePreset (target);
+    EXPECT_EQ (ShownMessages::messages(), std::vector<juce::String> { "Could not save the preset.\n" + reason });
+    EXPECT_TRUE (ShownMessages::oneBoxIsOpen());
+    EXPECT_TRUE (rig.processor.currentPresetName.isEmpty());
+    EXPECT_EQ (rig.presetChip().getCaption(), juce::String::fromUTF8 ("Save  \xc2\xb7  Load"));
+}
+
+} // namespace

@@ -34,5 +34,6 @@ struct VandrelEditorTestAccess
 
     static void tick (VandrelEditor& e)                                     { e.timerCallback(); }
     static bool isTicking (const VandrelEditor& e)                          { return e.isTimerRunning(); }
+    static void stopTicking (VandrelEditor& e)                              { e.stopTimer(); }
     static int tickInterval (const VandrelEditor& e)                        { return e.getTimerInterval(); }
 };

@@ -1,3 +1,5 @@
+#include "support/Waiting.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
@@ -207,6 +209,35 @@ TEST_P (HostedMidiEffect, StateRestoresIntoAFreshInstance)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedMidiEffect, ::testing::ValuesIn (formats),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// The plug-in's own window, opened by the host on the display (suites named "OnScreen"
+// take turns with the other windows of the tests).
+using HostedMidiEffectOnScreen = HostedMidiEffect;
+
+TEST_P (HostedMidiEffectOnScreen, OpensItsEditorAtItsOwnSize)
+{
+    ASSERT_TRUE (instance->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    // The host's window around the plug-in's view, as a DAW shows it.
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+
+    const auto settled = vd::test::waitUntil ([&] { return editor->getWidth() == 1200 && editor->getHeight() == 800; });
+
+    EXPECT_TRUE (settled) << editor->getWidth() << " x " << editor->getHeight();
+    EXPECT_EQ (instance->getActiveEditor(), editor.get());
+
+    editor->removeFromDesktop();
+    editor.reset();
+    vd::test::pumpMessagesFor (50);
+    EXPECT_EQ (instance->getActiveEditor(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedMidiEffectOnScreen, ::testing::ValuesIn (formats),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace

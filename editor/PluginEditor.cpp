@@ -131,6 +131,7 @@ VandrelEditor::VandrelEditor (VandrelProcessor& processorToEdit)
     auto& state = processor.apvts;
 
     setLookAndFeel (&lookAndFeel);
+    setOpaque (true);   // paint fills every pixel: nothing behind the editor needs painting
     iconImage = juce::ImageCache::getFromMemory (VandrelAssets::iconmark_png, VandrelAssets::iconmark_pngSize);
 
     viewSwitch.onChange = [this] (int index) { setView (index); };
@@ -284,9 +285,14 @@ void VandrelEditor::refreshHeader()
     const auto file = processor.getVideoFile();
     auto needsLayout = false;
 
-    // Sets a chip's lines and notes whether its width changed with them.
+    // Sets a chip's lines and notes whether its width changed with them. Measuring text
+    // is the dearest part of a tick, and a chip's width follows from its lines alone: lines
+    // that stay as they are need no measuring.
     const auto setChip = [&needsLayout] (vd::ui::ChipButton& chip, const juce::String& title, const juce::String& caption)
     {
+        if (chip.getTitle() == title && chip.getCaption() == caption)
+            return;
+
         const auto before = chip.getIdealWidth();
         chip.setText (title, caption);
         needsLayout = needsLayout || chip.getIdealWidth() != before;
@@ -362,24 +368,29 @@ void VandrelEditor::paint (juce::Graphics& g)
 
     g.fillAll (colours::window);
 
+    // Most repaints are of a view below the header: laying out the header's texts for them
+    // would cost more than the rest of this paint, so only what the clip reaches is drawn.
     juce::Rectangle<float> titleZone ((float) margin, 0.0f, (float) titleZoneWidth, (float) hh);
 
-    if (iconImage.isValid())
+    if (g.clipRegionIntersects (titleZone.getSmallestIntegerContainer()))
     {
-        g.drawImage (iconImage, juce::Rectangle<float> ((float) margin, (float) ((hh - markSize) / 2), (float) markSize, (float) markSize),
-                     juce::RectanglePlacement::centred);
-        titleZone.removeFromLeft ((float) (markSize + markGap));
+        if (iconImage.isValid())
+        {
+            g.drawImage (iconImage, juce::Rectangle<float> ((float) margin, (float) ((hh - markSize) / 2), (float) markSize, (float) markSize),
+                         juce::RectanglePlacement::centred);
+            titleZone.removeFromLeft ((float) (markSize + markGap));
+        }
+
+        g.setColour (colours::textPrimary);
+        g.setFont (LookAndFeel::font (nameSize, vd::ui::Weight::regular, nameTracking));
+        g.drawText (productName, titleZone.withHeight (middle + upperRowExtra), juce::Justification::bottomLeft, false);
+
+        const auto subtitle = VandrelProcessor::isMidiEffectBuild ? "Video scanner  /  MIDI" : "Video scanner  /  Granular";
+        LookAndFeel::drawCaps (g, subtitle, { titleZone.getX(), middle + lowerRowGap, titleZone.getWidth(), (float) subtitleHeight },
+                               juce::Justification::topLeft, colours::textTertiary, subtitleSize);
     }
 
-    g.setColour (colours::textPrimary);
-    g.setFont (LookAndFeel::font (nameSize, vd::ui::Weight::regular, nameTracking));
-    g.drawText (productName, titleZone.withHeight (middle + upperRowExtra), juce::Justification::bottomLeft, false);
-
-    const auto subtitle = VandrelProcessor::isMidiEffectBuild ? "Video scanner  /  MIDI" : "Video scanner  /  Granular";
-    LookAndFeel::drawCaps (g, subtitle, { titleZone.getX(), middle + lowerRowGap, titleZone.getWidth(), (float) subtitleHeight },
-                           juce::Justification::topLeft, colours::textTertiary, subtitleSize);
-
-    if (hasVideo)
+    if (hasVideo && g.clipRegionIntersects (getStatusArea()))
     {
         const auto status = getStatusArea().withTrimmedRight (statusRightInset).toFloat();
         auto upperRow = status.withHeight (middle + upperRowExtra);
@@ -414,8 +425,11 @@ void VandrelEditor::paint (juce::Graphics& g)
         }
     }
 
-    g.setColour (colours::card);
-    g.fillRoundedRectangle (getBottomCard().toFloat(), cardCorner);
+    if (const auto card = getBottomCard(); g.clipRegionIntersects (card))
+    {
+        g.setColour (colours::card);
+        g.fillRoundedRectangle (card.toFloat(), cardCorner);
+    }
 }
 
 void VandrelEditor::resized()

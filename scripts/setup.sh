@@ -13,7 +13,7 @@ APT_PACKAGES=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
-    xvfb xauth x11-utils lv2-dev libgtest-dev googletest libbenchmark-dev
+    xvfb xauth x11-utils xdotool lv2-dev libgtest-dev googletest libbenchmark-dev
     dpkg-dev debian-archive-keyring
 )
 

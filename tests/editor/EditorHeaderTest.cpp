@@ -306,11 +306,9 @@ TEST (EditorHeaderLayout, LongNamesStopAt280And260AndEndInAnEllipsis)
 
     for (auto* chip : { &rig.videoChip(), &rig.sampleChip() })
     {
-        const juce::Image image (juce::Image::ARGB, chip->getWidth(), chip->getHeight(), true);
-        vd::test::TextRecorder recorder (image);
-        chip->paintEntireComponent (recorder.graphics(), true);
-        ASSERT_FALSE (recorder.runs().empty());
-        EXPECT_EQ (recorder.runs().front().glyphs.back(), ellipsis.front()) << chip->getTitle();
+        const auto runs = vd::test::textOf (*chip);
+        ASSERT_FALSE (runs.empty());
+        EXPECT_EQ (runs.front().glyphs.back(), ellipsis.front()) << chip->getTitle();
     }
 
     // In the usual window the sample chip gets what remains before the presets chip.

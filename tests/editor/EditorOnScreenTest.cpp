@@ -1,4 +1,5 @@
 #include "editor/PresetMenu.h"
+#include "support/ComponentLookup.h"
 #include "support/EditorRig.h"
 #include "support/Fixtures.h"
 #include "support/ScreenPointer.h"
@@ -103,11 +104,7 @@ TEST_F (EditorOnScreen, HandPicksABarOnEitherPanelAndBothShowIt)
 {
     auto& canvas = Access::canvas (editor());
     auto& inspector = Access::inspector (editor());
-    std::vector<vd::ui::BarInspector::BarTab*> tabs;
-
-    for (auto* child : inspector.getChildren())
-        if (auto* tab = dynamic_cast<vd::ui::BarInspector::BarTab*> (child))
-            tabs.push_back (tab);
+    const auto tabs = vd::test::childrenOf<vd::ui::BarInspector::BarTab> (inspector);
 
     ASSERT_EQ (tabs.size(), 4u);
 
@@ -342,7 +339,10 @@ TEST (EditorRepaintsOnScreen, TheStatusOnlyWhenWhatItShowsChanged)
     editor.refreshHeader();
 
     const auto status = editor.getStatusArea();
-    const auto paintedAfter = [&] (const std::function<void()>& change)
+
+    // Whether the status is painted after a change: a paint that should come is waited
+    // for; one that should not is given a few frames' time to show itself.
+    const auto paintedAfter = [&] (const std::function<void()>& change, bool expected)
     {
         // The display may still be exposing the new window: wait until it rests.
         EXPECT_TRUE (vd::test::waitUntil ([&]
@@ -353,24 +353,28 @@ TEST (EditorRepaintsOnScreen, TheStatusOnlyWhenWhatItShowsChanged)
         }));
 
         change();
-        vd::test::pumpMessagesFor (150);
+
+        if (expected)
+            return vd::test::waitUntil ([&] { return editor.paintedInto (status); }, 3000);
+
+        vd::test::pumpMessagesFor (200);
         return editor.paintedInto (status);
     };
 
-    EXPECT_FALSE (paintedAfter ([&] { editor.refreshHeader(); })) << "nothing changed";
-    EXPECT_TRUE (paintedAfter ([&] { Access::snapshot (editor).framePts = 2.0; editor.refreshHeader(); })) << "a new time";
-    EXPECT_FALSE (paintedAfter ([&] { editor.refreshHeader(); })) << "the same time again";
-    EXPECT_TRUE (paintedAfter ([&] { Access::snapshot (editor).playing = ! Access::snapshot (editor).playing; editor.refreshHeader(); }))
+    EXPECT_FALSE (paintedAfter ([&] { editor.refreshHeader(); }, false)) << "nothing changed";
+    EXPECT_TRUE (paintedAfter ([&] { Access::snapshot (editor).framePts = 2.0; editor.refreshHeader(); }, true)) << "a new time";
+    EXPECT_FALSE (paintedAfter ([&] { editor.refreshHeader(); }, false)) << "the same time again";
+    EXPECT_TRUE (paintedAfter ([&] { Access::snapshot (editor).playing = ! Access::snapshot (editor).playing; editor.refreshHeader(); }, true))
         << "the dot";
-    EXPECT_TRUE (paintedAfter ([&] { vd::test::setParameter (processor.apvts, "video_sync", 1.0f); editor.refreshHeader(); }))
+    EXPECT_TRUE (paintedAfter ([&] { vd::test::setParameter (processor.apvts, "video_sync", 1.0f); editor.refreshHeader(); }, true))
         << "the sync text";
 
     // Only the status: the repaint reaches no further.
     editor.clips.clear();
     Access::snapshot (editor).framePts = 3.0;
     editor.refreshHeader();
-    vd::test::pumpMessagesFor (150);
-    ASSERT_FALSE (editor.clips.empty());
+    ASSERT_TRUE (vd::test::waitUntil ([&] { return ! editor.clips.empty(); }, 3000));
+    vd::test::pumpMessagesFor (100);
 
     for (const auto& clip : editor.clips)
         EXPECT_TRUE (status.contains (clip)) << clip.toString();

@@ -15,26 +15,6 @@ using vd::test::coloursNear;
 using vd::test::EditorRig;
 using vd::ui::LookAndFeel;
 
-juce::Font capsFont (float size)
-{
-    return LookAndFeel::font (size, vd::ui::Weight::regular, LookAndFeel::capsTracking);
-}
-
-bool shows (const vd::test::TextRun& run, const juce::Font& font, const juce::String& text)
-{
-    return std::abs (run.font.getHeight() - font.getHeight()) < 0.01f && run.glyphs == vd::test::glyphsOf (font, text);
-}
-
-/** The run that shows `text` in `font`, or null. */
-const vd::test::TextRun* findRun (const std::vector<vd::test::TextRun>& runs, const juce::Font& font, const juce::String& text)
-{
-    for (const auto& run : runs)
-        if (shows (run, font, text))
-            return &run;
-
-    return nullptr;
-}
-
 /** A real scene: a moving test picture with sound, a textured sample for the grains. */
 class EditorPictures : public testing::Test
 {
@@ -88,11 +68,11 @@ TEST_F (EditorPictures, VideoViewWithItsHeaderStatusAndCard)
 
     // Name, subtitle and status texts, each in its font and colour.
     const auto runs = rig.text();
-    const auto* name = findRun (runs, LookAndFeel::font (19.0f, vd::ui::Weight::regular, 0.01f), "Vandrel");
-    const auto* subtitle = findRun (runs, capsFont (8.0f), "VIDEO SCANNER  /  GRANULAR");
-    const auto* time = findRun (runs, LookAndFeel::font (16.0f, vd::ui::Weight::regular, 0.02f), "01:15.50");
-    const auto* duration = findRun (runs, LookAndFeel::font (12.5f), "  /  00:04.00");
-    const auto* sync = findRun (runs, capsFont (8.0f), "FREE RUN  (NO HOST)");
+    const auto* name = vd::test::findRun (runs, LookAndFeel::font (19.0f, vd::ui::Weight::regular, 0.01f), "Vandrel");
+    const auto* subtitle = vd::test::findRun (runs, vd::test::captionFont (8.0f), "VIDEO SCANNER  /  GRANULAR");
+    const auto* time = vd::test::findRun (runs, LookAndFeel::font (16.0f, vd::ui::Weight::regular, 0.02f), "01:15.50");
+    const auto* duration = vd::test::findRun (runs, LookAndFeel::font (12.5f), "  /  00:04.00");
+    const auto* sync = vd::test::findRun (runs, vd::test::captionFont (8.0f), "FREE RUN  (NO HOST)");
 
     ASSERT_NE (name, nullptr);
     ASSERT_NE (subtitle, nullptr);
@@ -120,7 +100,7 @@ TEST_F (EditorPictures, VideoViewWithItsHeaderStatusAndCard)
 TEST_F (EditorPictures, StatusDotFilledWhilePlayingARingOtherwise)
 {
     auto& e = *rig.editor;
-    const auto syncWidth = juce::GlyphArrangement::getStringBounds (capsFont (8.0f), "FREE RUN  (NO HOST)").getWidth();
+    const auto syncWidth = juce::GlyphArrangement::getStringBounds (vd::test::captionFont (8.0f), "FREE RUN  (NO HOST)").getWidth();
     const auto centre = juce::Point<float> ((float) e.getStatusArea().getRight() - 4.0f - syncWidth - 10.0f, 28.0f + 4.0f + 6.0f);
     const auto at = centre.roundToInt();
 

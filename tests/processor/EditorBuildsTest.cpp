@@ -32,16 +32,6 @@ juce::File textFile()
     return file;
 }
 
-juce::Font capsFont (float size)
-{
-    return vd::ui::LookAndFeel::font (size, vd::ui::Weight::regular, vd::ui::LookAndFeel::capsTracking);
-}
-
-bool shows (const vd::test::TextRun& run, const juce::Font& font, const juce::String& text)
-{
-    return std::abs (run.font.getHeight() - font.getHeight()) < 0.01f && run.glyphs == vd::test::glyphsOf (font, text);
-}
-
 //==============================================================================
 TEST (EditorWindow, TheProcessorOpensItResizableAt1200By800)
 {
@@ -215,9 +205,8 @@ TEST (EditorHeaderOfTheBuild, NameSubtitleAndChips)
     const auto subtitle = juce::String (midiEffect ? "Video scanner  /  MIDI" : "Video scanner  /  Granular").toUpperCase();
     const auto name = vd::ui::LookAndFeel::font (19.0f, vd::ui::Weight::regular, 0.01f);
 
-    EXPECT_TRUE (std::any_of (runs.begin(), runs.end(), [&] (const auto& run) { return shows (run, name, "Vandrel"); }));
-    EXPECT_TRUE (std::any_of (runs.begin(), runs.end(), [&] (const auto& run) { return shows (run, capsFont (8.0f), subtitle); }))
-        << subtitle;
+    EXPECT_NE (vd::test::findRun (runs, name, "Vandrel"), nullptr);
+    EXPECT_NE (vd::test::findRun (runs, vd::test::captionFont (8.0f), subtitle), nullptr) << subtitle;
 
     // Without the view switch the video chip follows the title zone at once.
     if (midiEffect)
@@ -294,12 +283,10 @@ TEST_P (EditorPages, HoldTheirSectionsAndParametersInOrder)
 
     // Section titles are drawn in capitals, the arrows as they stand.
     page->panel.setSize (2000, 260);
-    const juce::Image image (juce::Image::ARGB, 2000, 260, true);
-    vd::test::TextRecorder recorder (image);
-    page->panel.paintEntireComponent (recorder.graphics(), true);
+    const auto runs = vd::test::textOf (page->panel);
 
     for (const auto& title : c.titles)
-        EXPECT_TRUE (std::any_of (recorder.runs().begin(), recorder.runs().end(),
+        EXPECT_TRUE (std::any_of (runs.begin(), runs.end(),
                                   [&] (const auto& run) { return run.glyphs == vd::test::glyphsOf (run.font, title.toUpperCase()); }))
             << title;
 }

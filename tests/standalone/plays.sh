@@ -156,7 +156,7 @@ sleep 1
 # Bar 2 switched on in the inspector, then dragged by its middle on the canvas.
 click "${barTab2[@]}"
 click "${barOnToggle[@]}"
-sleep 0.6
+sleep 1                                                 # the analyser measures it, the canvas shows it
 at "${canvasCentre[@]}"
 xdotool mousedown 1
 for step in $(seq 1 12); do
@@ -215,8 +215,8 @@ status=$?
 pid=""
 [ "$status" -eq 0 ] || fail "Vandrel quit with status $status"
 
-# Nothing but the sound system's notes about missing devices (a virtual display has none).
-if grep -v '^ALSA lib ' "$log" | grep -q .; then
+# Nothing but the sound system's notes about the devices a virtual machine lacks.
+if grep -v -E '^ALSA lib |^Cannot connect to server|^jack server is not running|^JackShmReadWritePtr' "$log" | grep -q .; then
     fail "the program wrote:"
 fi
 

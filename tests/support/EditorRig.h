@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -65,13 +66,7 @@ struct EditorRig
     }
 
     /** Every run of text the whole editor draws, in drawing order. */
-    std::vector<TextRun> text()
-    {
-        const juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
-        TextRecorder recorder (image);
-        editor->paintEntireComponent (recorder.graphics(), true);
-        return recorder.runs();
-    }
+    std::vector<TextRun> text()     { return textOf (*editor); }
 
     juce::Image render()    { return renderComponent (*editor, ui::colours::window); }
 
@@ -83,6 +78,16 @@ struct EditorRig
     VandrelProcessor processor;
     std::unique_ptr<VandrelEditor> editor;
 };
+
+/** The run among `runs` that shows `text` in a font of `font`'s height, or null. */
+inline const TextRun* findRun (const std::vector<TextRun>& runs, const juce::Font& font, const juce::String& text)
+{
+    for (const auto& run : runs)
+        if (std::abs (run.font.getHeight() - font.getHeight()) < 0.01f && run.glyphs == glyphsOf (font, text))
+            return &run;
+
+    return nullptr;
+}
 
 /** Gives the process a home folder of its own, made for the purpose and removed after,
     so that what the program keeps in the user's folders (presets) stays out of the

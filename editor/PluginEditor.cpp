@@ -122,7 +122,7 @@ VandrelEditor::ErrorObserver VandrelEditor::errorObserver = nullptr;
 VandrelEditor::VandrelEditor (VandrelProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       processor (processorToEdit),
-      tooltipWindow (this, tooltipDelayMs),
+      tooltipWindow (nullptr, tooltipDelayMs),
       viewSwitch ({ "Video", "Granular" }),
       canvas (processorToEdit.apvts, processorToEdit.decoder),
       inspector (processorToEdit.apvts)
@@ -130,8 +130,10 @@ VandrelEditor::VandrelEditor (VandrelProcessor& processorToEdit)
     constexpr auto midiEffect = VandrelProcessor::isMidiEffectBuild;
     auto& state = processor.apvts;
 
+    // The look first, so that every child, the tooltips among them, is drawn in it.
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);   // paint fills every pixel: nothing behind the editor needs painting
+    addChildComponent (tooltipWindow);
     iconImage = juce::ImageCache::getFromMemory (VandrelAssets::iconmark_png, VandrelAssets::iconmark_pngSize);
 
     viewSwitch.onChange = [this] (int index) { setView (index); };

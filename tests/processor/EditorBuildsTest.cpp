@@ -1,3 +1,4 @@
+#include "support/ComponentLookup.h"
 #include "support/EditorRig.h"
 #include "support/Fixtures.h"
 #include "support/VideoFixtures.h"
@@ -92,6 +93,11 @@ TEST (EditorWindow, ChildrenInTheirOrder)
 
     EXPECT_EQ (ours, expected);
     EXPECT_EQ (e.getNumChildComponents(), (int) expected.size() + 2);
+
+    // The tooltip window belongs to the editor and wears its look.
+    const auto tooltips = vd::test::childrenOf<juce::TooltipWindow> (e);
+    ASSERT_EQ (tooltips.size(), 1u);
+    EXPECT_EQ (&tooltips.front()->getLookAndFeel(), &e.getLookAndFeel());
 
     if (midiEffect)
     {
@@ -229,6 +235,12 @@ TEST (EditorHeaderOfTheBuild, NameSubtitleAndChips)
 
     EXPECT_EQ (rig.presetChip().getTitle(), "Presets");
     EXPECT_EQ (rig.presetChip().getRight(), 1200 - 14 - 192);
+
+    // What the pointer is told over each chip.
+    EXPECT_EQ (rig.videoChip().getTooltip(), "Load a video (or drop one on the stage)");
+    EXPECT_EQ (rig.removeChip().getTooltip(), "Remove the video");
+    EXPECT_EQ (rig.sampleChip().getTooltip(), "Load the granular source sample");
+    EXPECT_EQ (rig.presetChip().getTooltip(), "Save the sound as a preset, or load one");
 }
 
 //==============================================================================

@@ -30,3 +30,12 @@ set(VANDREL_JUCE_DEFINITIONS
     JUCE_USE_CURL=0
     JUCE_USE_MP3AUDIOFORMAT=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+# Under AddressSanitizer, JUCE's own module sources are compiled without instrumentation:
+# our code is what the build checks (it still catches our misuse of JUCE's memory through
+# the sanitizer's allocator), and instrumented JUCE takes four times as long to compile.
+# ThreadSanitizer needs every module instrumented to see JUCE's synchronisation.
+if(VANDREL_SANITIZER STREQUAL "address")
+    file(GLOB _juce_module_sources "${JUCE_DIR}/modules/*/*.cpp" "${JUCE_DIR}/modules/*/*.c")
+    set_source_files_properties(${_juce_module_sources} PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
+endif()

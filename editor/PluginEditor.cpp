@@ -542,27 +542,25 @@ void VandrelEditor::showError (const juce::String& message)
 //==============================================================================
 void VandrelEditor::chooseVideo()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Load a video", processor.getVideoFile().getParentDirectory(),
-                                                   "*.mp4;*.mov;*.m4v", true, false);
-
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [editor = juce::Component::SafePointer<VandrelEditor> (this)] (const juce::FileChooser& dialog)
-                          {
-                              if (editor != nullptr && dialog.getResult().existsAsFile())
-                                  editor->loadFile (dialog.getResult(), false);
-                          });
+    chooseFileToLoad ("Load a video", processor.getVideoFile(), "*.mp4;*.mov;*.m4v", false);
 }
 
 void VandrelEditor::chooseSample()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Load an audio sample", processor.getSampleFile().getParentDirectory(),
-                                                   "*.wav;*.aif;*.aiff;*.flac;*.caf;*.mp3;*.m4a;*.mp4;*.mov;*.m4v", true, false);
+    chooseFileToLoad ("Load an audio sample", processor.getSampleFile(),
+                      "*.wav;*.aif;*.aiff;*.flac;*.caf;*.mp3;*.m4a;*.mp4;*.mov;*.m4v", true);
+}
+
+void VandrelEditor::chooseFileToLoad (const juce::String& title, const juce::File& current,
+                                      const juce::String& patterns, bool asSource)
+{
+    chooser = std::make_unique<juce::FileChooser> (title, current.getParentDirectory(), patterns, true, false);
 
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [editor = juce::Component::SafePointer<VandrelEditor> (this)] (const juce::FileChooser& dialog)
+                          [editor = juce::Component::SafePointer<VandrelEditor> (this), asSource] (const juce::FileChooser& dialog)
                           {
                               if (editor != nullptr && dialog.getResult().existsAsFile())
-                                  editor->loadFile (dialog.getResult(), true);
+                                  editor->loadFile (dialog.getResult(), asSource);
                           });
 }
 

@@ -91,6 +91,9 @@ private:
 
     void timerCallback() override;
 
+    /** Opens the open dialog in the folder of `current`; a file it picks goes to `loadFile`. */
+    void chooseFileToLoad (const juce::String& title, const juce::File& current,
+                           const juce::String& patterns, bool asSource);
     void writePreset (const juce::File& file);
     juce::String presetCaption() const;
 

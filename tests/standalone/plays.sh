@@ -78,15 +78,23 @@ screenshot() # <file> [editor]
 # A part of the editor as raw pixels, to compare one moment with another.
 pixels() { ffmpeg -loglevel error -f x11grab -video_size "$3x$4" -i "$DISPLAY+$(( ex + $1 )),$(( ey + $2 ))" -frames:v 1 -f rawvideo - | md5sum; }
 
+# Prints the first visible window whose name matches, waiting up to <tries> quarter seconds.
+waitForWindow() # <name pattern> <tries>
+{
+    local found=""
+    for _ in $(seq 1 "$2"); do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$found" ] && break
+        sleep 0.25
+    done
+    echo "$found"
+}
+
 # Waits for a dialog of that title, types the path (or name) into its file box and confirms.
 answerDialog() # <title> <text>
 {
-    local dialog=""
-    for _ in $(seq 1 40); do
-        dialog=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$dialog" ] && break
-        sleep 0.25
-    done
+    local dialog
+    dialog=$(waitForWindow "^$1\$" 40)
     [ -n "$dialog" ] || fail "no \"$1\" dialog"
 
     local DX DY DW DH
@@ -111,12 +119,8 @@ answerDialog() # <title> <text>
 choosePresetLine() # <line, 1 for the first>
 {
     click "${presetChip[@]}"
-    local menu=""
-    for _ in $(seq 1 20); do
-        menu=$(xdotool search --onlyvisible --name '^menu$' 2>/dev/null | head -n 1)
-        [ -n "$menu" ] && break
-        sleep 0.2
-    done
+    local menu
+    menu=$(waitForWindow '^menu$' 16)
     [ -n "$menu" ] || fail "the presets menu did not open"
 
     local MX MY

@@ -342,16 +342,21 @@ TEST (EditorRepaintsOnScreen, TheStatusOnlyWhenWhatItShowsChanged)
 
     // Whether the status is painted after a change: a paint that should come is waited
     // for; one that should not is given a few frames' time to show itself.
-    const auto paintedAfter = [&] (const std::function<void()>& change, bool expected)
+    // The display may still be exposing the new window, and the pages' controls follow a
+    // parameter's change asynchronously: wait until nothing more is painted.
+    const auto waitForRest = [&]
     {
-        // The display may still be exposing the new window: wait until it rests.
         EXPECT_TRUE (vd::test::waitUntil ([&]
         {
             editor.clips.clear();
             vd::test::pumpMessagesFor (150);
             return editor.clips.empty();
         }));
+    };
 
+    const auto paintedAfter = [&] (const std::function<void()>& change, bool expected)
+    {
+        waitForRest();
         change();
 
         if (expected)
@@ -370,14 +375,19 @@ TEST (EditorRepaintsOnScreen, TheStatusOnlyWhenWhatItShowsChanged)
         << "the sync text";
 
     // Only the status: the repaint reaches no further.
-    editor.clips.clear();
+    waitForRest();
     Access::snapshot (editor).framePts = 3.0;
     editor.refreshHeader();
     ASSERT_TRUE (vd::test::waitUntil ([&] { return ! editor.clips.empty(); }, 3000));
     vd::test::pumpMessagesFor (100);
 
+    // The display may expose the window's whole visible part at any time (the editor
+    // itself never repaints exactly that area): such a paint says nothing of the status.
+    const auto visiblePart = editor.getLocalArea (nullptr, editor.getScreenBounds()
+                                 .getIntersection (juce::Desktop::getInstance().getDisplays().getTotalBounds (true)));
+
     for (const auto& clip : editor.clips)
-        EXPECT_TRUE (status.contains (clip)) << clip.toString();
+        EXPECT_TRUE (status.contains (clip) || clip == visiblePart) << clip.toString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // How the granular view draws itself: card, header, waveform screen, ruler, video
-// picture and the video-to-sound routes. Nothing is cached between paints.
+// picture and the video-to-sound routes. What changes only with the sample or the frame
+// (the waveform band, the scaled frame) is prepared in update; paint copies it.
 
 #include "editor/GranularHero.h"
 

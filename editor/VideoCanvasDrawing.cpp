@@ -343,8 +343,9 @@ bool VideoCanvas::findTrail (int bar, juce::Line<float> now, juce::Line<float>& 
         if (moved > length)
             continue;
 
-        // A bar standing still or turning leaves no trail; one moving only along its own
-        // line sweeps no area to fill.
+        // A bar standing still or turning leaves no trail, nor does one whose middle stays
+        // where it was (stretched about it): the trail's fade runs from the old middle to
+        // the new one and would have no direction.
         if (moved < trailShortestMove || std::abs (old.getAngle() - now.getAngle()) > trailSameDirection
             || old.getPointAlongLineProportionally (0.5f) == now.getPointAlongLineProportionally (0.5f))
             return false;

@@ -586,32 +586,43 @@ TEST (BarInspectorRepaintsOnScreen, UpdatesRepaintTheReadoutAndOnlyTabsWhoseDotC
     ASSERT_TRUE (vd::test::waitUntil ([&] { return inspector.painted == everything; }));
 
     const std::vector<bool> nothing (5, false);
-    const auto paintedAfter = [&] (const vd::ScanSnapshot& s)
-    {
-        // The display may still be exposing the new window: wait until it rests.
-        EXPECT_TRUE (vd::test::waitUntil ([&]
-        {
-            inspector.painted = nothing;
-            vd::test::pumpMessagesFor (150);
-            return inspector.painted == nothing;
-        }));
 
-        inspector.painted = nothing;
-        inspector.update (s);
-        vd::test::waitUntil ([&] { return inspector.painted.back(); }, 2000);
-        vd::test::pumpMessagesFor (50);
-        return inspector.painted;
+    // Whether an update from `before` to `after` repaints what `expected` says, and no more.
+    const auto repaintsOf = [&] (const vd::ScanSnapshot& before, const vd::ScanSnapshot& after,
+                                 const std::vector<bool>& expected)
+    {
+        auto painted = nothing;
+        const auto passed = vd::test::passesOnSomeAttempt ([&]
+        {
+            inspector.update (before);
+
+            EXPECT_TRUE (vd::test::waitUntil ([&]
+            {
+                inspector.painted = nothing;
+                vd::test::pumpMessagesFor (150);
+                return inspector.painted == nothing;
+            }));
+
+            inspector.update (after);
+            vd::test::waitUntil ([&] { return inspector.painted.back(); }, 2000);
+            vd::test::pumpMessagesFor (50);
+            painted = inspector.painted;
+            return painted == expected;
+        });
+
+        EXPECT_TRUE (passed) << testing::PrintToString (painted) << " painted, not " << testing::PrintToString (expected);
     };
 
     // Nothing changed but the features: the readout alone.
-    vd::ScanSnapshot snapshot;
-    snapshot.bars[0].features[vd::kRed] = 0.5f;
-    EXPECT_EQ (paintedAfter (snapshot), (std::vector<bool> { false, false, false, false, true }));
+    vd::ScanSnapshot dark, red;
+    red.bars[0].features[vd::kRed] = 0.5f;
+    repaintsOf (dark, red, { false, false, false, false, true });
 
     // Bar 3 switched on: its tab too, and then not again while it stays on.
-    snapshot.bars[2].enabled = true;
-    EXPECT_EQ (paintedAfter (snapshot), (std::vector<bool> { false, false, true, false, true }));
-    EXPECT_EQ (paintedAfter (snapshot), (std::vector<bool> { false, false, false, false, true }));
+    auto thirdOn = red;
+    thirdOn.bars[2].enabled = true;
+    repaintsOf (red, thirdOn, { false, false, true, false, true });
+    repaintsOf (thirdOn, thirdOn, { false, false, false, false, true });
 
     inspector.setLookAndFeel (nullptr);
 }

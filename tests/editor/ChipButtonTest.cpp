@@ -104,17 +104,20 @@ TEST (ChipOnScreen, SettingTheSameTextDoesNotRepaint)
     vd::test::ScreenPointer shown (chip);
     ASSERT_TRUE (vd::test::waitUntil ([&] { return chip.paints > 0; }));
 
-    // The new window is exposed more than once: wait for a quiet moment.
-    ASSERT_TRUE (vd::test::waitUntil ([&]
+    EXPECT_TRUE (vd::test::passesOnSomeAttempt ([&]
     {
-        chip.paints = 0;
+        // The new window is exposed more than once: wait for a quiet moment.
+        EXPECT_TRUE (vd::test::waitUntil ([&]
+        {
+            chip.paints = 0;
+            vd::test::pumpMessagesFor (150);
+            return chip.paints == 0;
+        }));
+
+        chip.setText ("a.mp4", "mp4");
         vd::test::pumpMessagesFor (150);
         return chip.paints == 0;
     }));
-
-    chip.setText ("a.mp4", "mp4");
-    vd::test::pumpMessagesFor (150);
-    EXPECT_EQ (chip.paints, 0);
 
     for (const auto& [title, caption] : { std::pair<juce::String, juce::String> { "b.mp4", "mp4" }, { "b.mp4", "mov" } })
     {

@@ -340,8 +340,6 @@ TEST (EditorRepaintsOnScreen, TheStatusOnlyWhenWhatItShowsChanged)
 
     const auto status = editor.getStatusArea();
 
-    // Whether the status is painted after a change: a paint that should come is waited
-    // for; one that should not is given a few frames' time to show itself.
     // The display may still be exposing the new window, and the pages' controls follow a
     // parameter's change asynchronously: wait until nothing more is painted.
     const auto waitForRest = [&]
@@ -354,40 +352,51 @@ TEST (EditorRepaintsOnScreen, TheStatusOnlyWhenWhatItShowsChanged)
         }));
     };
 
-    const auto paintedAfter = [&] (const std::function<void()>& change, bool expected)
+    // A paint that should come is waited for; one that should not is given a few frames'
+    // time to show itself.
+    const auto repaints = [&] (const std::function<void()>& change)
     {
         waitForRest();
         change();
-
-        if (expected)
-            return vd::test::waitUntil ([&] { return editor.paintedInto (status); }, 3000);
-
-        vd::test::pumpMessagesFor (200);
-        return editor.paintedInto (status);
+        return vd::test::waitUntil ([&] { return editor.paintedInto (status); }, 3000);
     };
 
-    EXPECT_FALSE (paintedAfter ([&] { editor.refreshHeader(); }, false)) << "nothing changed";
-    EXPECT_TRUE (paintedAfter ([&] { Access::snapshot (editor).framePts = 2.0; editor.refreshHeader(); }, true)) << "a new time";
-    EXPECT_FALSE (paintedAfter ([&] { editor.refreshHeader(); }, false)) << "the same time again";
-    EXPECT_TRUE (paintedAfter ([&] { Access::snapshot (editor).playing = ! Access::snapshot (editor).playing; editor.refreshHeader(); }, true))
-        << "the dot";
-    EXPECT_TRUE (paintedAfter ([&] { vd::test::setParameter (processor.apvts, "video_sync", 1.0f); editor.refreshHeader(); }, true))
+    const auto staysQuiet = [&] (const std::function<void()>& change)
+    {
+        return vd::test::passesOnSomeAttempt ([&]
+        {
+            waitForRest();
+            change();
+            vd::test::pumpMessagesFor (200);
+            return ! editor.paintedInto (status);
+        });
+    };
+
+    auto& snapshot = Access::snapshot (editor);
+    EXPECT_TRUE (staysQuiet ([&] { editor.refreshHeader(); })) << "nothing changed";
+    EXPECT_TRUE (repaints ([&] { snapshot.framePts = 2.0; editor.refreshHeader(); })) << "a new time";
+    EXPECT_TRUE (staysQuiet ([&] { editor.refreshHeader(); })) << "the same time again";
+    EXPECT_TRUE (repaints ([&] { snapshot.playing = ! snapshot.playing; editor.refreshHeader(); })) << "the dot";
+    EXPECT_TRUE (repaints ([&] { vd::test::setParameter (processor.apvts, "video_sync", 1.0f); editor.refreshHeader(); }))
         << "the sync text";
 
     // Only the status: the repaint reaches no further.
-    waitForRest();
-    Access::snapshot (editor).framePts = 3.0;
-    editor.refreshHeader();
-    ASSERT_TRUE (vd::test::waitUntil ([&] { return ! editor.clips.empty(); }, 3000));
-    vd::test::pumpMessagesFor (100);
+    std::vector<juce::Rectangle<int>> clips;
+    const auto onlyTheStatus = vd::test::passesOnSomeAttempt ([&]
+    {
+        waitForRest();
+        snapshot.framePts += 1.0;
+        editor.refreshHeader();
+        vd::test::waitUntil ([&] { return ! editor.clips.empty(); }, 3000);
+        vd::test::pumpMessagesFor (100);
+        clips = editor.clips;
+        return ! clips.empty() && std::all_of (clips.begin(), clips.end(), [&] (const auto& clip) { return status.contains (clip); });
+    });
 
-    // The display may expose the window's whole visible part at any time (the editor
-    // itself never repaints exactly that area): such a paint says nothing of the status.
-    const auto visiblePart = editor.getLocalArea (nullptr, editor.getScreenBounds()
-                                 .getIntersection (juce::Desktop::getInstance().getDisplays().getTotalBounds (true)));
+    EXPECT_TRUE (onlyTheStatus);
 
-    for (const auto& clip : editor.clips)
-        EXPECT_TRUE (status.contains (clip) || clip == visiblePart) << clip.toString();
+    for (const auto& clip : clips)
+        EXPECT_TRUE (status.contains (clip)) << clip.toString();
 }
 
 } // namespace

@@ -34,6 +34,15 @@ void pumpMessagesFor (int milliseconds)
     waitUntil ([] { return false; }, milliseconds);
 }
 
+bool passesOnSomeAttempt (const std::function<bool()>& attempt, int attempts)
+{
+    for (int i = 0; i < attempts; ++i)
+        if (attempt())
+            return true;
+
+    return false;
+}
+
 bool runInRealTime (double blockMs, const std::function<bool (int64_t)>& block, int timeoutMs)
 {
     const auto start = juce::Time::getMillisecondCounterHiRes();

@@ -17,7 +17,6 @@ namespace
     constexpr float lineTopRoom = 2.0f;
 
     juce::Font titleFont()    { return LookAndFeel::font (titleSize); }
-    juce::Font captionFont()  { return LookAndFeel::font (captionSize, Weight::regular, LookAndFeel::capsTracking); }
 
     int widthOf (const juce::Font& font, const juce::String& text)
     {
@@ -49,7 +48,7 @@ int ChipButton::getIdealWidth() const
     if (title.isEmpty())
         return iconOnlyWidth;
 
-    return juce::jmax (widthOf (titleFont(), title), widthOf (captionFont(), caption.toUpperCase()))
+    return juce::jmax (widthOf (titleFont(), title), (int) std::ceil (LookAndFeel::capsWidth (caption, captionSize)))
            + iconSlot + rightMargin;
 }
 

@@ -227,8 +227,7 @@ void GranularHero::paintHeader (juce::Graphics& g, juce::Rectangle<float> a) con
 {
     const auto live = isLive();
     const juce::String tag = live ? "Live input" : "Sample";
-    const auto tagFont = LookAndFeel::font (tagSize, Weight::regular, LookAndFeel::capsTracking);
-    const auto t = juce::jmin (a.getWidth(), juce::GlyphArrangement::getStringWidth (tagFont, tag.toUpperCase()) + tagPadding);
+    const auto t = juce::jmin (a.getWidth(), LookAndFeel::capsWidth (tag, tagSize) + tagPadding);
     LookAndFeel::drawCaps (g, tag, a.withWidth (t), juce::Justification::centredLeft,
                            colours::textSecondary.withAlpha (tagAlpha), tagSize);
 

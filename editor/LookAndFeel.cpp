@@ -209,6 +209,11 @@ void LookAndFeel::drawCaps (juce::Graphics& g, const juce::String& text, juce::R
     g.drawText (text.toUpperCase(), area, justification, false);
 }
 
+float LookAndFeel::capsWidth (const juce::String& text, float size)
+{
+    return juce::GlyphArrangement::getStringBounds (font (size, Weight::regular, capsTracking), text.toUpperCase()).getWidth();
+}
+
 //==============================================================================
 void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
                                     float sliderPos, float startAngle, float endAngle, juce::Slider& slider)
@@ -473,8 +478,7 @@ juce::Font LookAndFeel::getPopupMenuFont()
 //==============================================================================
 int LookAndFeel::getTabButtonBestWidth (juce::TabBarButton& button, int)
 {
-    const auto caps = font (tabCapsSize, Weight::regular, capsTracking);
-    return (int) std::ceil (textWidth (caps, button.getButtonText().toUpperCase())) + tabSidePadding;
+    return (int) std::ceil (capsWidth (button.getButtonText(), tabCapsSize)) + tabSidePadding;
 }
 
 void LookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& g, bool mouseOver, bool)

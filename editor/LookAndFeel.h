@@ -29,6 +29,9 @@ public:
     static void drawCaps (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                           juce::Justification justification, juce::Colour colour, float size);
 
+    /** The width of `text` as drawCaps draws it at `size`, not rounded. */
+    static float capsWidth (const juce::String& text, float size);
+
     /** Caption tracking shared by every capitals text of the editor. */
     static constexpr float capsTracking = 0.14f;
 

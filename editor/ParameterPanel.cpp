@@ -48,20 +48,9 @@ namespace
     constexpr int dividerTop = 2;
     constexpr int dividerShortening = 8;
 
-    juce::Font captionFont (float size)
-    {
-        return LookAndFeel::font (size, Weight::regular, LookAndFeel::capsTracking);
-    }
-
-    /** The width of a caption as drawn in capitals, not rounded. */
-    float captionWidth (const juce::String& text, float size)
-    {
-        return juce::GlyphArrangement::getStringBounds (captionFont (size), text.toUpperCase()).getWidth();
-    }
-
     int roundedCaptionWidth (const juce::String& text, float size)
     {
-        return (int) std::ceil (captionWidth (text, size));
+        return (int) std::ceil (LookAndFeel::capsWidth (text, size));
     }
 
     /** The caption size at which a control's label fits `room`, in steps down to the
@@ -70,7 +59,7 @@ namespace
     {
         auto size = knobLabelSize;
 
-        while (captionWidth (label, size) > room)
+        while (LookAndFeel::capsWidth (label, size) > room)
         {
             size -= labelShrinkStep;
 

@@ -94,11 +94,6 @@ namespace
         return stem.isNotEmpty() ? stem : name;
     }
 
-    float textWidth (const juce::Font& font, const juce::String& text)
-    {
-        return juce::GlyphArrangement::getStringBounds (font, text).getWidth();
-    }
-
     std::unique_ptr<vd::ui::ParameterPage> makePage (juce::AudioProcessorValueTreeState& state,
                                                      std::initializer_list<std::pair<juce::String, juce::StringArray>> sections)
     {
@@ -399,7 +394,7 @@ void VandrelEditor::paint (juce::Graphics& g)
 
         const auto durationFont = LookAndFeel::font (durationSize);
         const auto durationPiece = "  /  " + durationText;
-        const auto durationArea = upperRow.removeFromRight (juce::jmin (status.getWidth(), textWidth (durationFont, durationPiece) + durationRoom));
+        const auto durationArea = upperRow.removeFromRight (juce::jmin (status.getWidth(), juce::GlyphArrangement::getStringWidth (durationFont, durationPiece) + durationRoom));
         g.setColour (colours::textTertiary);
         g.setFont (durationFont);
         g.drawText (durationPiece, durationArea, juce::Justification::bottomRight, true);
@@ -411,8 +406,7 @@ void VandrelEditor::paint (juce::Graphics& g)
         const juce::Rectangle<float> lowerRow (status.getX(), middle + lowerRowGap, status.getWidth(), (float) subtitleHeight);
         LookAndFeel::drawCaps (g, syncText, lowerRow, juce::Justification::centredRight, colours::textTertiary, syncSize);
 
-        const auto syncWidth = textWidth (LookAndFeel::font (syncSize, vd::ui::Weight::regular, LookAndFeel::capsTracking),
-                                          syncText.toUpperCase());
+        const auto syncWidth = LookAndFeel::capsWidth (syncText, syncSize);
         const juce::Point<float> dot (status.getRight() - syncWidth - dotGap, lowerRow.getY() + dotDrop);
 
         if (statusPlaying)

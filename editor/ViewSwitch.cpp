@@ -40,8 +40,7 @@ void ViewSwitch::setSelected (int index, juce::NotificationType notification)
 //==============================================================================
 int ViewSwitch::labelWidth (int index) const
 {
-    const auto font = LookAndFeel::font (labelSize, Weight::regular, LookAndFeel::capsTracking);
-    return (int) std::ceil (juce::GlyphArrangement::getStringBounds (font, labels[index].toUpperCase()).getWidth());
+    return (int) std::ceil (LookAndFeel::capsWidth (labels[index], labelSize));
 }
 
 int ViewSwitch::getIdealWidth() const

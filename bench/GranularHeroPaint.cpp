@@ -93,6 +93,8 @@ void paintGranularView (benchmark::State& state)
 
     for (auto _ : state)
     {
+        // As if a device were running: the display values stay those of a recent block.
+        processor.displayStampMs.store (juce::Time::getMillisecondCounterHiRes(), std::memory_order_relaxed);
         juce::Graphics g (image);
         hero.paint (g);
         benchmark::DoNotOptimize (image.getPixelAt (width / 2, height / 2));

@@ -90,13 +90,34 @@ void VandrelProcessor::releaseResources()
     {
         granular.reset();
         fx.reset();
+        displayStampMs.store (0.0, std::memory_order_relaxed);
     }
+}
+
+vd::GrainDisplay VandrelProcessor::getGrainDisplay() const
+{
+    const auto stamp = displayStampMs.load (std::memory_order_relaxed);
+    const auto age = juce::Time::getMillisecondCounterHiRes() - stamp;
+
+    if (stamp > 0.0 && age >= 0.0 && age < kDisplayLifetimeMs)
+        return { displayPosition.load (std::memory_order_relaxed), displaySpray.load (std::memory_order_relaxed),
+                 displaySizeMs.load (std::memory_order_relaxed), activeGrainCount.load (std::memory_order_relaxed), true };
+
+    return { juce::jlimit (0.0f, 1.0f, vd::readFloat (refs.gr_position)), juce::jlimit (0.0f, 1.0f, vd::readFloat (refs.gr_spray)),
+             vd::readFloat (refs.gr_size), 0, false };
 }
 
 void VandrelProcessor::updateHostTransport()
 {
     hostPlaying = false;
     hostHasPpq = false;
+
+    // The standalone program has no host. Its player's play head only counts the sound
+    // device's samples since the device started: taken for a host's timeline, it would
+    // run the video on the device's clock, start a new video at the time since launch and
+    // leave "Video Play" without effect. So the standalone program runs free.
+    if (wrapperType == wrapperType_Standalone)
+        return;
 
     auto* head = getPlayHead();
 

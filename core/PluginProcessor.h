@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GrainDisplay.h"
 #include "core/HostTransport.h"
 #include "core/MidiHandOver.h"
 #include "core/Parameters.h"
@@ -58,7 +59,8 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
-    /** Reads the play head and publishes the host transport (callback steps 2 and 3). */
+    /** Reads the play head and publishes the host transport (callback steps 2 and 3).
+        In the standalone program, which has no host, the play head is not read. */
     void updateHostTransport();
 
     //==============================================================================
@@ -146,6 +148,19 @@ public:
     std::atomic<float> displayPosition { 0.3f };
     std::atomic<float> displaySpray { 0.1f };
     std::atomic<float> displaySizeMs { 120.0f };
+
+    // When a block last wrote the display values (the millisecond counter); 0 before the
+    // first block and after releaseResources.
+    std::atomic<double> displayStampMs { 0.0 };
+
+    /** Display values older than this are no longer what the sound does: the device has
+        stopped, or never ran. Long enough for the largest blocks a host hands over. */
+    static constexpr double kDisplayLifetimeMs = 500.0;
+
+    /** The values the last block used, while blocks run; without a recent block the
+        parameters' own values and no grains, so that nothing acts on a sound that stopped.
+        Message thread. */
+    vd::GrainDisplay getGrainDisplay() const;
 
     juce::AudioFormatManager formatManager;
     std::vector<float> waveformPeaks;

@@ -156,6 +156,7 @@ void VandrelProcessor::renderSound (juce::AudioBuffer<float>& buffer, const juce
     activeGrainCount.store (granular.activeGrains, std::memory_order_relaxed);
     granular.publishGrainView (grainView.back());
     grainView.publish();
+    displayStampMs.store (juce::Time::getMillisecondCounterHiRes(), std::memory_order_relaxed);
 
     // Effects before the output gain, so the gain also scales the delay and reverb tails
     // the chain adds, and the filter's resonance sees the grains at their own level.

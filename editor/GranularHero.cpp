@@ -122,21 +122,20 @@ bool GranularHero::hasSource() const
     return ! processor.waveformPeaks.empty();
 }
 
-juce::Range<float> GranularHero::getSprayWindow() const
+juce::Range<float> GranularHero::getSprayWindow (const GrainDisplay& shown)
 {
-    const auto position = processor.displayPosition.load (std::memory_order_relaxed);
-    const auto halfSpray = processor.displaySpray.load (std::memory_order_relaxed) / 2.0f;
-    return { juce::jlimit (0.0f, 1.0f, position - halfSpray), juce::jlimit (0.0f, 1.0f, position + halfSpray) };
+    const auto halfSpray = shown.spray / 2.0f;
+    return { juce::jlimit (0.0f, 1.0f, shown.position - halfSpray), juce::jlimit (0.0f, 1.0f, shown.position + halfSpray) };
 }
 
-bool GranularHero::isNearSprayEdge (juce::Point<float> point) const
+bool GranularHero::isNearSprayEdge (juce::Point<float> point, const GrainDisplay& shown) const
 {
     const auto layout = getLayout();
 
-    if (processor.displaySpray.load (std::memory_order_relaxed) < sprayEdgesFrom || ! layout.screen.contains (point))
+    if (shown.spray < sprayEdgesFrom || ! layout.screen.contains (point))
         return false;
 
-    const auto window = getSprayWindow();
+    const auto window = getSprayWindow (shown);
     const auto xLow = layout.wave.getX() + layout.wave.getWidth() * window.getStart();
     const auto xHigh = layout.wave.getX() + layout.wave.getWidth() * window.getEnd();
     return std::abs (point.x - xLow) < sprayEdgeReach || std::abs (point.x - xHigh) < sprayEdgeReach;
@@ -183,7 +182,9 @@ void GranularHero::mouseDown (const juce::MouseEvent& e)
     if (! layout.screen.contains (point) || ! hasSource())
         return;
 
-    if (isNearSprayEdge (point))
+    const auto shown = processor.getGrainDisplay();
+
+    if (isNearSprayEdge (point, shown))
     {
         dragMode = DragMode::spray;
         beginGesture (sprayId);
@@ -193,7 +194,7 @@ void GranularHero::mouseDown (const juce::MouseEvent& e)
         // The pointer takes the handle where modulation shows it; the parameter keeps
         // its distance from there, so the handle stays under the pointer.
         dragMode = DragMode::position;
-        grabOffset = processor.displayPosition.load (std::memory_order_relaxed) - readFloat (processor.refs.gr_position);
+        grabOffset = shown.position - readFloat (processor.refs.gr_position);
         beginGesture (positionId);
         mouseDrag (e);
     }
@@ -218,7 +219,7 @@ void GranularHero::mouseDrag (const juce::MouseEvent& e)
     else
     {
         // One edge of a window centred on the displayed position follows the pointer.
-        const auto centre = processor.displayPosition.load (std::memory_order_relaxed);
+        const auto centre = processor.getGrainDisplay().position;
         setParam (sprayId, juce::jlimit (0.0f, 1.0f, 2.0f * std::abs (*u - centre)));
     }
 }
@@ -236,7 +237,7 @@ void GranularHero::mouseMove (const juce::MouseEvent& e)
     const auto point = e.position;
     const auto overThumbnail = layout.thumbnail.contains (point);
     const auto overScreen = layout.screen.contains (point) && hasSource();
-    const auto nearEdge = overScreen && isNearSprayEdge (point);
+    const auto nearEdge = overScreen && isNearSprayEdge (point, processor.getGrainDisplay());
 
     if (overThumbnail)
         setMouseCursor (juce::MouseCursor::PointingHandCursor);

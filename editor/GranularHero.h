@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GrainDisplay.h"
 #include "sound/GranularEngine.h"
 #include "video/ScanSnapshot.h"
 
@@ -23,8 +24,8 @@ juce::String formatSeconds (double seconds, int decimals = 1);
     and the video-to-sound routes.
 
     It owns no audio state: it draws what the processor published for the last audio
-    block, and writes only "gr_position" and "gr_spray", inside change gestures. Message
-    thread only. */
+    block (the parameters' own values, and no grains, when no block ran lately), and
+    writes only "gr_position" and "gr_spray", inside change gestures. Message thread only. */
 class GranularHero : public juce::Component,
                      public juce::FileDragAndDropTarget
 {
@@ -110,10 +111,10 @@ private:
     bool isLive() const;
     double getSourceSeconds() const;
     bool hasSource() const;
-    bool isNearSprayEdge (juce::Point<float> point) const;
+    bool isNearSprayEdge (juce::Point<float> point, const GrainDisplay& shown) const;
 
     /** The spray window in source positions (0..1), around the displayed position. */
-    juce::Range<float> getSprayWindow() const;
+    static juce::Range<float> getSprayWindow (const GrainDisplay& shown);
 
     void beginGesture (const char* parameterId);
     void endGesture();
@@ -121,9 +122,9 @@ private:
 
     //==============================================================================
     // Drawing (GranularHeroDrawing.cpp)
-    void paintHeader (juce::Graphics&, juce::Rectangle<float> area) const;
-    void paintScreen (juce::Graphics&, const Layout&) const;
-    void paintSizeWindow (juce::Graphics&, const Layout&, float handleX) const;
+    void paintHeader (juce::Graphics&, juce::Rectangle<float> area, const GrainDisplay& shown) const;
+    void paintScreen (juce::Graphics&, const Layout&, const GrainDisplay& shown) const;
+    void paintSizeWindow (juce::Graphics&, const Layout&, float handleX, float sizeMs) const;
     void paintGrains (juce::Graphics&, juce::Rectangle<float> wave) const;
     void paintHandle (juce::Graphics&, juce::Rectangle<float> screen, float handleX) const;
     void paintRuler (juce::Graphics&, juce::Rectangle<float> area) const;

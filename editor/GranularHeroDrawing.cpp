@@ -203,12 +203,13 @@ void GranularHero::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     const auto layout = getLayout();
+    const auto shown = processor.getGrainDisplay();
 
     g.setColour (colours::card);
     g.fillRoundedRectangle (bounds, cardCorner);
 
-    paintHeader (g, layout.header);
-    paintScreen (g, layout);
+    paintHeader (g, layout.header, shown);
+    paintScreen (g, layout, shown);
     paintRuler (g, layout.ruler);
     paintThumbnail (g, layout.thumbnail);
     paintLink (g, layout.link);
@@ -223,7 +224,7 @@ void GranularHero::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-void GranularHero::paintHeader (juce::Graphics& g, juce::Rectangle<float> a) const
+void GranularHero::paintHeader (juce::Graphics& g, juce::Rectangle<float> a, const GrainDisplay& shown) const
 {
     const auto live = isLive();
     const juce::String tag = live ? "Live input" : "Sample";
@@ -252,15 +253,15 @@ void GranularHero::paintHeader (juce::Graphics& g, juce::Rectangle<float> a) con
     }
 
     const auto separator = "   " + middleDot + "   ";
-    const auto readout = "Position " + juce::String (juce::roundToInt (processor.displayPosition.load (std::memory_order_relaxed) * 100.0f)) + "%"
-                         + separator + "Spray " + juce::String (juce::roundToInt (processor.displaySpray.load (std::memory_order_relaxed) * 100.0f)) + "%"
-                         + separator + "Size " + juce::String (juce::roundToInt (processor.displaySizeMs.load (std::memory_order_relaxed))) + " ms"
-                         + separator + juce::String (processor.activeGrainCount.load (std::memory_order_relaxed)) + " grains";
+    const auto readout = "Position " + juce::String (juce::roundToInt (shown.position * 100.0f)) + "%"
+                         + separator + "Spray " + juce::String (juce::roundToInt (shown.spray * 100.0f)) + "%"
+                         + separator + "Size " + juce::String (juce::roundToInt (shown.sizeMs)) + " ms"
+                         + separator + juce::String (shown.activeGrains) + " grains";
     LookAndFeel::drawCaps (g, readout, a, juce::Justification::centredRight, colours::textTertiary, readoutSize);
 }
 
 //==============================================================================
-void GranularHero::paintScreen (juce::Graphics& g, const Layout& layout) const
+void GranularHero::paintScreen (juce::Graphics& g, const Layout& layout, const GrainDisplay& shown) const
 {
     const auto s = layout.screen;
     const auto w = layout.wave;
@@ -313,7 +314,7 @@ void GranularHero::paintScreen (juce::Graphics& g, const Layout& layout) const
     fillWaveform (waveformBand, waveformAlpha, {});
 
     // The spray window over the screen's whole height, the waveform brighter inside it.
-    const auto window = getSprayWindow();
+    const auto window = getSprayWindow (shown);
     const auto xLow = w.getX() + w.getWidth() * window.getStart();
     const auto xHigh = w.getX() + w.getWidth() * window.getEnd();
     const juce::Rectangle<float> windowArea (xLow, s.getY(), juce::jmax (xHigh - xLow, 1.0f), s.getHeight());
@@ -328,7 +329,7 @@ void GranularHero::paintScreen (juce::Graphics& g, const Layout& layout) const
     fillWaveform (waveformBandInWindow, sprayWaveformAlpha, windowArea.getHorizontalRange().expanded (1.0f));
     g.restoreState();
 
-    if (processor.displaySpray.load (std::memory_order_relaxed) > sprayEdgesFrom)
+    if (shown.spray > sprayEdgesFrom)
     {
         const auto hot = hoverSprayEdge || dragMode == DragMode::spray;
         g.setColour (colours::accent.withAlpha (hot ? sprayEdgeHotAlpha : sprayEdgeAlpha));
@@ -336,10 +337,10 @@ void GranularHero::paintScreen (juce::Graphics& g, const Layout& layout) const
         g.fillRect (juce::Rectangle<float> (xHigh - 0.5f, s.getY() + lineInset, 1.0f, s.getHeight() - 2.0f * lineInset));
     }
 
-    const auto position = processor.displayPosition.load (std::memory_order_relaxed);
+    const auto position = shown.position;
     const auto handleX = w.getX() + w.getWidth() * position;
 
-    paintSizeWindow (g, layout, handleX);
+    paintSizeWindow (g, layout, handleX, shown.sizeMs);
 
     // Where the user's setting lies while modulation moves the handle away from it.
     if (const auto setting = readFloat (processor.refs.gr_position); std::abs (setting - position) > markerFrom)
@@ -350,11 +351,14 @@ void GranularHero::paintScreen (juce::Graphics& g, const Layout& layout) const
         g.fillRect (juce::Rectangle<float> (x, s.getBottom() - markerBottom, 1.0f, markerHeight));
     }
 
-    paintGrains (g, w);
+    // Grains only while blocks make them: the last picture of a stopped sound is no longer true.
+    if (shown.fromBlocks)
+        paintGrains (g, w);
+
     paintHandle (g, s, handleX);
 }
 
-void GranularHero::paintSizeWindow (juce::Graphics& g, const Layout& layout, float handleX) const
+void GranularHero::paintSizeWindow (juce::Graphics& g, const Layout& layout, float handleX, float sizeMs) const
 {
     const auto seconds = getSourceSeconds();
 
@@ -362,7 +366,7 @@ void GranularHero::paintSizeWindow (juce::Graphics& g, const Layout& layout, flo
         return;
 
     const auto s = layout.screen;
-    const auto k = (float) (processor.displaySizeMs.load (std::memory_order_relaxed) * 0.001 / seconds) * layout.wave.getWidth();
+    const auto k = (float) (sizeMs * 0.001 / seconds) * layout.wave.getWidth();
 
     if (k < sizeWindowMinimumWidth)
         return;

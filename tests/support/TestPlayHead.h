@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <cstdint>
+
 namespace vd::test
 {
 
@@ -31,6 +34,33 @@ public:
 
     PositionInfo info;
     bool reportNothing = false;
+};
+
+/** A play head as JUCE's standalone player gives one: the sound device's samples since it
+    started, as a time in samples and in seconds, and the machine's time; no tempo, no
+    musical position, no play state. The device thread moves it on after each block. */
+class DeviceClockPlayHead : public juce::AudioPlayHead
+{
+public:
+    DeviceClockPlayHead (double startSeconds, double rate)
+        : sampleRate (rate), samples ((int64_t) std::llround (startSeconds * rate)) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        const auto now = samples.load();
+        PositionInfo position;
+        position.setTimeInSamples (now);
+        position.setTimeInSeconds ((double) now / sampleRate);
+        position.setHostTimeNs ((uint64_t) (juce::Time::getMillisecondCounterHiRes() * 1.0e6));
+        return position;
+    }
+
+    void advance (int numSamples)   { samples += numSamples; }
+    double seconds() const          { return (double) samples.load() / sampleRate; }
+
+private:
+    const double sampleRate;
+    std::atomic<int64_t> samples;
 };
 
 } // namespace vd::test

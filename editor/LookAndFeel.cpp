@@ -1,5 +1,7 @@
 #include "editor/LookAndFeel.h"
 
+#include <cmath>
+
 namespace vd::ui
 {
 
@@ -555,6 +557,27 @@ void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int 
 }
 
 //==============================================================================
+juce::AlertWindow* LookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                   const juce::String& button1, const juce::String& button2, const juce::String& button3,
+                                                   juce::MessageBoxIconType iconType, int numButtons,
+                                                   juce::Component* associatedComponent)
+{
+    auto* alert = juce::LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3,
+                                                           iconType, numButtons, associatedComponent);
+
+    // A message box is a window of its own, outside the component that opened it, so it
+    // would not inherit this look. Its buttons were sized in the framework's look: they
+    // are fitted to this look's capitals before the box lays itself out again in it.
+    const auto height = getAlertWindowButtonHeight();
+
+    for (int i = 0; i < alert->getNumButtons(); ++i)
+        if (auto* button = alert->getButton (i))
+            button->setSize ((int) std::ceil (capsWidth (button->getButtonText(), buttonCapsSize)) + height, height);
+
+    alert->setLookAndFeel (this);
+    return alert;
+}
+
 juce::Font LookAndFeel::getAlertWindowTitleFont()
 {
     return font (alertTitleSize, Weight::bold);

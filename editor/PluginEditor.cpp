@@ -217,6 +217,13 @@ VandrelEditor::VandrelEditor (VandrelProcessor& processorToEdit)
 VandrelEditor::~VandrelEditor()
 {
     stopTimer();
+
+    // What the editor opened on the desktop goes with it: its boxes and its menu.
+    messageBoxes.clear();
+
+    if (presetMenuOpen)
+        juce::PopupMenu::dismissAllActiveMenus();
+
     scanTabs.clearTabs();
     granularTabs.clearTabs();
     setLookAndFeel (nullptr);
@@ -301,7 +308,7 @@ void VandrelEditor::refreshHeader()
                      + separator + juce::String (info.fps, 2) + " fps"
                      + separator + juce::String (info.duration, 1) + " s");
     else if (file != juce::File())
-        setChip (videoChip, file.getFileNameWithoutExtension(), "File not found");
+        setChip (videoChip, file.getFileNameWithoutExtension(), file.existsAsFile() ? "Cannot be read" : "File not found");
     else
         setChip (videoChip, "Load video", "MP4" + separator + "MOV" + separator + "M4V");
 
@@ -495,6 +502,12 @@ void VandrelEditor::selectBar (int bar)
     inspector.setSelectedBar (bar);
 }
 
+bool VandrelEditor::canLoad (const juce::File& file)
+{
+    return vd::VideoDecoder::isSupportedFile (file)
+           || (! VandrelProcessor::isMidiEffectBuild && VandrelProcessor::isAudioFile (file));
+}
+
 void VandrelEditor::loadFile (const juce::File& file, bool asSource)
 {
     constexpr auto midiEffect = VandrelProcessor::isMidiEffectBuild;
@@ -530,7 +543,26 @@ void VandrelEditor::showError (const juce::String& message)
     if (errorObserver != nullptr)
         errorObserver (message);
 
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, productName, message, {}, nullptr, nullptr);
+    showMessageBox (juce::MessageBoxOptions::makeOptionsOk (juce::MessageBoxIconType::NoIcon, productName, message, {}, this));
+}
+
+void VandrelEditor::showMessageBox (const juce::MessageBoxOptions& options, std::function<void (int)> onResult)
+{
+    const auto number = ++messageBoxesOpened;
+
+    // A closed box lets go of its entry. The box's own state outlives this call, so
+    // forgetting the entry from inside the box's callback is safe.
+    messageBoxes[number] = juce::AlertWindow::showScopedAsync (options,
+        [editor = juce::Component::SafePointer<VandrelEditor> (this), number, onResult = std::move (onResult)] (int result)
+        {
+            if (editor == nullptr)
+                return;
+
+            editor->messageBoxes.erase (number);
+
+            if (onResult)
+                onResult (result);
+        });
 }
 
 //==============================================================================
@@ -553,8 +585,17 @@ void VandrelEditor::chooseFileToLoad (const juce::String& title, const juce::Fil
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [editor = juce::Component::SafePointer<VandrelEditor> (this), asSource] (const juce::FileChooser& dialog)
                           {
-                              if (editor != nullptr && dialog.getResult().existsAsFile())
-                                  editor->loadFile (dialog.getResult(), asSource);
+                              const auto result = dialog.getResult();
+
+                              if (editor == nullptr || ! result.existsAsFile())
+                                  return;
+
+                              // A drop of such a file is refused on the way in; a dialog
+                              // takes any name typed into it, so it says why nothing happens.
+                              if (canLoad (result))
+                                  editor->loadFile (result, asSource);
+                              else
+                                  editor->showError ("Could not load the file.\nThis file type is not supported.");
                           });
 }
 
@@ -588,12 +629,12 @@ void VandrelEditor::savePreset (const juce::File& chosen)
         const auto options = juce::MessageBoxOptions::makeOptionsOkCancel (juce::MessageBoxIconType::QuestionIcon, productName,
                                                                            "A preset named \"" + file.getFileNameWithoutExtension()
                                                                                + "\" already exists. Replace it?",
-                                                                           "Replace", "Cancel");
+                                                                           "Replace", "Cancel", this);
 
-        juce::AlertWindow::showAsync (options, [editor = juce::Component::SafePointer<VandrelEditor> (this), file] (int result)
+        showMessageBox (options, [this, file] (int result)
         {
-            if (editor != nullptr && result == 1)
-                editor->writePreset (file);
+            if (result == 1)
+                writePreset (file);
         });
         return;
     }
@@ -625,11 +666,15 @@ void VandrelEditor::showPresetMenu()
     // The menu opens on the desktop, outside the editor: give it the editor's look.
     menu.setLookAndFeel (&lookAndFeel);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetChip),
+    presetMenuOpen = true;
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetChip).withDeletionCheck (*this),
                         [editor = juce::Component::SafePointer<VandrelEditor> (this), presets] (int result)
                         {
-                            if (editor != nullptr)
-                                editor->applyPresetMenuResult (result, presets);
+                            if (editor == nullptr)
+                                return;
+
+                            editor->presetMenuOpen = false;
+                            editor->applyPresetMenuResult (result, presets);
                         });
 }
 

@@ -14,6 +14,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 /** The instrument's window: a header with the product's mark, the view switch, the file
@@ -58,9 +60,12 @@ public:
         sample. Other files are ignored. A failure is shown in a message box. */
     void loadFile (const juce::File& file, bool asSource);
 
-    /** Shows `message` in a message box titled with the product's name; the editor goes on
-        running behind it. */
-    static void showError (const juce::String& message);
+    /** Whether `loadFile` does anything with a file of this type in this build. */
+    static bool canLoad (const juce::File& file);
+
+    /** Shows `message` in a message box titled with the product's name, in the editor's
+        look and centred over it; the editor goes on running behind it. */
+    void showError (const juce::String& message);
 
     /** Told every message `showError` shows, before the box opens; for tests. */
     using ErrorObserver = void (*) (const juce::String& message);
@@ -97,6 +102,10 @@ private:
     void writePreset (const juce::File& file);
     juce::String presetCaption() const;
 
+    /** Opens a message box over the editor; it closes when the editor goes, which would
+        otherwise leave it on the desktop in a look that no longer exists. */
+    void showMessageBox (const juce::MessageBoxOptions& options, std::function<void (int)> onResult = {});
+
     VandrelProcessor& processor;
     vd::ui::LookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow;
@@ -120,6 +129,9 @@ private:
     juce::String timeText, durationText, syncText;
     bool hasVideo = false;
     bool statusPlaying = false;
+    std::map<int, juce::ScopedMessageBox> messageBoxes;   // open boxes, by the number each was opened as
+    int messageBoxesOpened = 0;
+    bool presetMenuOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VandrelEditor)
 };

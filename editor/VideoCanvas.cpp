@@ -65,6 +65,10 @@ VideoCanvas::~VideoCanvas()
 {
     // A host that saw a drag begin must see it end, even when the window closes mid-drag.
     endGesture();
+
+    // The bar menu, drawn in the editor's look, goes with the editor.
+    if (barMenuOpen)
+        juce::PopupMenu::dismissAllActiveMenus();
 }
 
 void VideoCanvas::update (const ScanSnapshot& newSnapshot)
@@ -368,11 +372,15 @@ void VideoCanvas::showBarMenu (int bar)
     // The menu opens on the desktop, outside the editor: give it the editor's look.
     menu.setLookAndFeel (&getLookAndFeel());
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
+    barMenuOpen = true;
+    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition().withDeletionCheck (*this),
                         [canvas = juce::Component::SafePointer<VideoCanvas> (this), bar] (int result)
                         {
-                            if (canvas != nullptr)
-                                canvas->applyMenuResult (bar, result);
+                            if (canvas == nullptr)
+                                return;
+
+                            canvas->barMenuOpen = false;
+                            canvas->applyMenuResult (bar, result);
                         });
 }
 

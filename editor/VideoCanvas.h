@@ -138,6 +138,7 @@ private:
     uint64_t frameSerial = 0;
     int32_t selectedBar = 0;
     bool fileHover = false;
+    bool barMenuOpen = false;
     std::array<PositionHistory, kNumBars> history {};
     int32_t dragPart = noPart;
     int32_t dragBar = -1;

@@ -85,6 +85,33 @@ TEST (EditorHeader, AMissingVideoOfARestoredStateIsNamedAsNotFound)
     EXPECT_EQ (rig.sampleChip().getX(), rig.videoChip().getRight() + 10);
 }
 
+// A video that failed to open stays the video file; the chip tells a file that is there
+// but cannot be read from one that is missing.
+class EditorUnreadableVideoHeader : public testing::TestWithParam<juce::File (*)()> {};
+
+TEST_P (EditorUnreadableVideoHeader, SaysCannotBeReadUntilTheFileIsGone)
+{
+    EditorRig rig;
+    const juce::TemporaryFile copy (GetParam()());
+    ASSERT_TRUE (GetParam()().copyFileTo (copy.getFile()));
+
+    juce::String error;
+    ASSERT_FALSE (rig.processor.loadVideo (copy.getFile(), error));
+    rig.editor->refreshHeader();
+    EXPECT_EQ (rig.videoChip().getTitle(), copy.getFile().getFileNameWithoutExtension());
+    EXPECT_EQ (rig.videoChip().getCaption(), "Cannot be read");
+    EXPECT_TRUE (rig.removeChip().isVisible());
+    EXPECT_FALSE (Access::hasVideo (*rig.editor));
+
+    ASSERT_TRUE (copy.getFile().deleteFile());
+    rig.editor->refreshHeader();
+    EXPECT_EQ (rig.videoChip().getCaption(), "File not found");
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, EditorUnreadableVideoHeader,
+                          testing::Values (vd::test::textFileNamedAsVideo,    // text named .mp4
+                                           vd::test::truncatedVideo));        // pictures without their index
+
 //==============================================================================
 struct VideoCase
 {

@@ -46,6 +46,21 @@ Type* findInside (juce::Component& parent)
     return nullptr;
 }
 
+/** The button showing `text` anywhere inside `parent`, or null. */
+juce::Button* findButton (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+
+        if (auto* found = findButton (*child, text))
+            return found;
+    }
+
+    return nullptr;
+}
+
 /** Closes whatever a test left open on the desktop: menus, boxes, dialogs. */
 void closeEverything()
 {
@@ -155,6 +170,47 @@ TEST_F (EditorOnScreen, HandOpensThePresetsMenuUnderItsChip)
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
 }
 
+// A host may close the editor's window while one of its menus is open: the menu, drawn
+// in the editor's look, must not stay behind on the desktop.
+std::vector<juce::Component*> visibleMenus()
+{
+    std::vector<juce::Component*> found;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isVisible())
+            found.push_back (c);
+
+    return found;
+}
+
+class EditorMenusOnScreen : public EditorOnScreen,
+                            public testing::WithParamInterface<const char*> {};
+
+TEST_P (EditorMenusOnScreen, GoWithTheirEditor)
+{
+    // A second editor on the same processor, in a window of its own, as a host may open one.
+    auto other = std::make_unique<VandrelEditor> (rig.processor);
+    other->setTopLeftPosition (60, 60);
+    other->addToDesktop (0);
+    other->setVisible (true);
+
+    if (juce::String (GetParam()) == "presets")
+        other->showPresetMenu();
+    else
+        CanvasAccess::showBarMenu (Access::canvas (*other), 0);
+
+    ASSERT_TRUE (vd::test::waitUntil ([] { return ! visibleMenus().empty(); }, 5000));
+    EXPECT_EQ (&visibleMenus().front()->getLookAndFeel(), &other->getLookAndFeel());
+
+    other.reset();
+    EXPECT_TRUE (vd::test::waitUntil ([] { return visibleMenus().empty(); }, 2000));
+    vd::test::pumpMessagesFor (100);
+}
+
+INSTANTIATE_TEST_SUITE_P (Menus, EditorMenusOnScreen, testing::Values ("presets", "bar"),
+                          [] (const auto& info) { return std::string (info.param); });
+
 //==============================================================================
 /** The dialog that is open, and what it offers. */
 struct OpenDialog
@@ -263,6 +319,52 @@ TEST_F (EditorDialogsOnScreen, ADialogLeftOpenGoesWithTheEditor)
     EXPECT_TRUE (vd::test::waitUntil ([] { return onDesktop<juce::FileChooserDialogBox>().empty(); }));
     vd::test::pumpMessagesFor (100);
 }
+
+// A dialog takes any name typed into it: a file that is neither a video nor a sound
+// gets a message, where a drop of it would simply be refused.
+struct ChosenFileCase
+{
+    const char* name;
+    void (VandrelEditor::*open)();
+};
+
+void PrintTo (const ChosenFileCase& c, std::ostream* os)    { *os << c.name; }
+
+class EditorChosenFileOnScreen : public EditorDialogsOnScreen,
+                                 public testing::WithParamInterface<ChosenFileCase> {};
+
+TEST_P (EditorChosenFileOnScreen, OfAnotherTypeIsNamedUnsupported)
+{
+    static std::vector<juce::String> shown;
+    shown.clear();
+    VandrelEditor::errorObserver = [] (const juce::String& message) { shown.push_back (message); };
+
+    const auto notes = home.get().getChildFile ("notes.txt");
+    notes.replaceWithText ("take the second verse slower\n");
+
+    (editor().*GetParam().open)();
+    const auto dialog = waitForDialog();
+    ASSERT_NE (dialog.box, nullptr);
+
+    // Typed in, then the dialog's own button, as a hand would do it.
+    dialog.browser->setRoot (home.get());
+    dialog.browser->setFileName ("notes.txt");
+    auto* confirm = findButton (*dialog.box, "Open");
+    ASSERT_NE (confirm, nullptr);
+    confirm->triggerClick();
+
+    EXPECT_TRUE (vd::test::waitUntil ([&] { return ! shown.empty(); }, 5000));
+    VandrelEditor::errorObserver = nullptr;
+    EXPECT_EQ (shown, std::vector<juce::String> { "Could not load the file.\nThis file type is not supported." });
+    EXPECT_TRUE (vd::test::waitUntil ([] { return onDesktop<juce::AlertWindow>().size() == 1; }, 5000));
+    EXPECT_EQ (rig.processor.getVideoFile(), juce::File());
+    EXPECT_TRUE (rig.processor.getSampleName().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Dialogs, EditorChosenFileOnScreen, testing::Values (
+    ChosenFileCase { "Video", &VandrelEditor::chooseVideo },
+    ChosenFileCase { "Sample", &VandrelEditor::chooseSample }),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
 class EditorPresetReplaceOnScreen : public EditorOnScreen {};

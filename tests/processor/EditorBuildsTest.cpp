@@ -402,6 +402,9 @@ TEST_P (EditorFileRoutes, GoWhereTheBuildTakesThem)
     EXPECT_EQ (rig.processor.getSampleName(), expected == Loaded::sample ? file.getFileName() : juce::String());
     EXPECT_EQ (shown, std::vector<juce::String>()) << "no message";
 
+    // What a drop leaves alone, a dialog calls unsupported.
+    EXPECT_EQ (VandrelEditor::canLoad (file), expected != Loaded::nothing);
+
     // The header follows at once.
     EXPECT_EQ (rig.videoChip().getTitle(), expected == Loaded::video ? file.getFileNameWithoutExtension() : "Load video");
 

@@ -153,7 +153,7 @@ TEST_P (EditorMessagesOnScreen, NameWhatFailedThenWhy)
     if (asVideo)
     {
         EXPECT_EQ (rig.videoChip().getTitle(), file.getFileNameWithoutExtension());
-        EXPECT_EQ (rig.videoChip().getCaption(), "File not found");
+        EXPECT_EQ (rig.videoChip().getCaption(), file.existsAsFile() ? "Cannot be read" : "File not found");
         EXPECT_TRUE (rig.removeChip().isVisible());
         EXPECT_FALSE (Access::hasVideo (*rig.editor));
     }
@@ -174,6 +174,49 @@ INSTANTIATE_TEST_SUITE_P (Failures, EditorMessagesOnScreen, testing::ValuesIn (s
     { "BrokenWaveAsSource", brokenWave, true, "Could not use this file as granular source.", nullptr },
     { "MissingVideoAsSource", missingVideo, true, "Could not use this file as granular source.", "Could not load the video." } }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+//==============================================================================
+// The box is the editor's: drawn in its look (the card colour, its text colour and
+// fonts, its buttons) and centred over its window, wherever that window stands.
+TEST (EditorMessageBoxOnScreen, WearsTheEditorsLookCentredOverIt)
+{
+    using vd::ui::LookAndFeel;
+    namespace colours = vd::ui::colours;
+
+    EditorRig rig;
+    ShownMessages shown;
+    rig.editor->setTopLeftPosition (40, 170);
+    rig.editor->addToDesktop (0);
+    rig.editor->setVisible (true);
+
+    rig.editor->loadFile (vd::test::textFileNamedAsVideo(), false);
+    ASSERT_TRUE (ShownMessages::oneBoxIsOpen());
+    auto* box = messageBoxes().front();
+
+    EXPECT_EQ (&box->getLookAndFeel(), &rig.editor->getLookAndFeel());
+    const auto centre = rig.editor->getScreenBounds().getCentre();
+    EXPECT_NEAR (box->getScreenBounds().getCentreX(), centre.x, 1);
+    EXPECT_NEAR (box->getScreenBounds().getCentreY(), centre.y, 1);
+
+    const auto image = box->createComponentSnapshot (box->getLocalBounds());
+    vd::test::saveEditorImage (image, "message-box-failed-load");
+    EXPECT_TRUE (vd::test::coloursNear (image.getPixelAt (6, box->getHeight() / 2), colours::card, 1)) << "the card behind the text";
+
+    const auto runs = vd::test::textOf (*box);
+    const auto* title = vd::test::findRun (runs, LookAndFeel::font (16.0f, vd::ui::Weight::bold), "Vandrel");
+    const auto* firstLine = vd::test::findRun (runs, LookAndFeel::font (13.0f), "Could not load the video.");
+    const auto* button = vd::test::findRun (runs, vd::test::captionFont (9.0f), "OK");
+    ASSERT_NE (title, nullptr) << "the title in the look's title font";
+    ASSERT_NE (firstLine, nullptr) << "the message in the look's message font";
+    ASSERT_NE (button, nullptr) << "the button in the look's capitals";
+    EXPECT_TRUE (vd::test::coloursNear (title->colour, colours::textPrimary, 0));
+    EXPECT_TRUE (vd::test::coloursNear (firstLine->colour, colours::textPrimary, 0));
+
+    // The button sits inside the box, under the text.
+    auto* ok = box->getButton (0);
+    EXPECT_TRUE (box->getLocalBounds().contains (ok->getBounds()));
+    EXPECT_GT (ok->getY(), (int) firstLine->positions.front().y);
+}
 
 //==============================================================================
 class EditorPresetMessagesOnScreen : public testing::Test

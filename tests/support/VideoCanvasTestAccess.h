@@ -27,6 +27,7 @@ struct VideoCanvasTestAccess
 
     static juce::PopupMenu barMenu (const VideoCanvas& c, int bar)                     { return c.makeBarMenu (bar); }
     static void applyMenuResult (VideoCanvas& c, int bar, int result)                  { c.applyMenuResult (bar, result); }
+    static void showBarMenu (VideoCanvas& c, int bar)                                  { c.showBarMenu (bar); }
 };
 
 } // namespace vd::ui

@@ -454,8 +454,12 @@ TEST_F (DamagedFiles, LoadsUnderAnAddressSpaceLimitFailCleanly)
 
     for (const auto& c : cases)
     {
+        // The child runs its one test whatever shard this process is, and writes no
+        // report over this one's.
         juce::String output;
         const auto exitCode = vd::test::runCommand ({ "env",
+                                                      "-u", "GTEST_TOTAL_SHARDS", "-u", "GTEST_SHARD_INDEX",
+                                                      "-u", "GTEST_SHARD_STATUS_FILE", "-u", "GTEST_OUTPUT", "-u", "XML_OUTPUT_FILE",
                                                       juce::String (kChildFileVariable) + "=" + c.file.getFullPathName(),
                                                       juce::String (kChildLimitVariable) + "=" + juce::String (c.headroomMegabytes),
                                                       program,

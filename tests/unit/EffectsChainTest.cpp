@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <complex>
 #include <functional>
 
 namespace
@@ -371,6 +372,59 @@ INSTANTIATE_TEST_SUITE_P (Clamps, EffectsChainFeedback, testing::Values (
     FeedbackCase { 1.0f, 0.95f },
     FeedbackCase { 4.0f, 0.95f },
     FeedbackCase { -1.0f, 0.0f }));
+
+//==============================================================================
+// The feedback path darkens each repeat through one pole at 5 kHz: a high tone's second
+// echo comes back at the feedback times that pole's gain at its frequency, a low tone's
+// at the feedback alone. (The first echo is read before the pole, so it is untouched.)
+struct DarkeningCase
+{
+    double rate, hz;
+};
+
+class EffectsChainEchoDarkening : public testing::TestWithParam<DarkeningCase> {};
+
+TEST_P (EffectsChainEchoDarkening, EachRepeatPassesOnePoleAt5kHz)
+{
+    const auto c = GetParam();
+    Rig rig (c.rate);
+
+    auto p = plainDelay (0.05);
+    p.feedback = 0.5f;
+    rig.settle (p);
+
+    // A 30 ms burst, echoed every 50 ms. Each echo is measured over whole cycles of both
+    // tones, away from its edges, where the pole's own onset dies away.
+    const auto delay = (int) std::lround (0.05 * c.rate);
+    const auto burst = (int) std::lround (0.03 * c.rate);
+    const auto edge = (int) std::lround (0.005 * c.rate);
+    auto signal = silence (0.2, c.rate);
+
+    for (int ch = 0; ch < 2; ++ch)
+        signal.copyFrom (ch, 0, vd::test::sine (c.hz, c.rate, burst).data(), burst);
+
+    rig.run (signal, p);
+
+    const auto echoLevel = [&] (int ch, int echo)
+    {
+        return vd::test::rms (signal.getReadPointer (ch, echo * delay + edge), burst - 2 * edge);
+    };
+
+    const auto k = 1.0 - std::exp (-juce::MathConstants<double>::twoPi * 5000.0 / c.rate);
+    const auto w = juce::MathConstants<double>::twoPi * c.hz / c.rate;
+    const auto pole = k / std::abs (std::complex<double> (1.0, 0.0) - (1.0 - k) * std::polar (1.0, -w));
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_NEAR (echoLevel (ch, 1), std::sqrt (0.5), 1.0e-3) << "channel " << ch;
+        EXPECT_NEAR (echoLevel (ch, 2) / echoLevel (ch, 1), 0.5 * pole, 2.0e-3) << "channel " << ch;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Tones, EffectsChainEchoDarkening, testing::Values (
+    DarkeningCase { 48000.0, 200.0 },      // the pole passes it: 0.9992
+    DarkeningCase { 48000.0, 8000.0 },     // 0.5545 (0.513 at 4.5 kHz, 0.593 at 5.5 kHz)
+    DarkeningCase { 96000.0, 8000.0 }));   // the pole follows the rate: 0.5361
 
 TEST (EffectsChain, PingPongSendsARightInputLeftFirstThenRight)
 {

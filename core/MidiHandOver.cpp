@@ -3,15 +3,6 @@
 namespace vd
 {
 
-namespace
-{
-    /** Bytes an event takes inside a juce::MidiBuffer: its position, its size and its data. */
-    int storedSize (const juce::MidiMessageMetadata& event) noexcept
-    {
-        return (int) (sizeof (juce::int32) + sizeof (juce::uint16)) + event.numBytes;
-    }
-}
-
 void addEventsWithin (juce::MidiBuffer& target, int capacityBytes, const juce::MidiBuffer& source, int numSamples) noexcept
 {
     auto used = target.data.size();
@@ -20,7 +11,7 @@ void addEventsWithin (juce::MidiBuffer& target, int capacityBytes, const juce::M
     {
         const auto event = *it;
 
-        if (event.samplePosition >= numSamples || used + storedSize (event) > capacityBytes)
+        if (event.samplePosition >= numSamples || used + storedEventSize (event.numBytes) > capacityBytes)
             break;
 
         target.addEvent (event.data, event.numBytes, event.samplePosition);

@@ -7,6 +7,13 @@
 namespace vd
 {
 
+/** Bytes an event of `numBytes` takes inside a juce::MidiBuffer: its position, its size
+    and its data. */
+constexpr int storedEventSize (int numBytes) noexcept
+{
+    return (int) (sizeof (juce::int32) + sizeof (juce::uint16)) + numBytes;
+}
+
 /** Adds the events of `source` in [0, numSamples) to `target`, in order, as long as they
     fit into `capacityBytes`, the room reserved for `target`; the rest are dropped rather
     than allocated for. For the audio thread. */

@@ -78,6 +78,7 @@ void VandrelProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     {
         grainMidi.ensureSize (kGrainMidiBytes);
         granular.prepare (sampleRate, maximumBlockSize);
+        videoNotesInGrains.clear();
         fx.prepare (sampleRate, maximumBlockSize);
     }
 
@@ -90,6 +91,7 @@ void VandrelProcessor::releaseResources()
     {
         granular.reset();
         fx.reset();
+        videoNotesInGrains.clear();
         displayStampMs.store (0.0, std::memory_order_relaxed);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GrainDisplay.h"
+#include "core/HeldNotes.h"
 #include "core/HostTransport.h"
 #include "core/MidiHandOver.h"
 #include "core/Parameters.h"
@@ -116,6 +117,10 @@ public:
     vd::EffectsChain fx;
     juce::MidiBuffer generatedMidi;
     juce::MidiBuffer grainMidi;
+
+    /** The video's notes that the grains hold: let go of when "Play Video Notes" goes
+        off, since their note-offs no longer reach the grains. Audio thread. */
+    vd::HeldNotes videoNotesInGrains;
 
     /** The block's MIDI output reaches the host's buffer through it, with room for the
         generated events and as much again of the host's own. */

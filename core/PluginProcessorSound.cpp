@@ -139,12 +139,24 @@ void VandrelProcessor::renderSound (juce::AudioBuffer<float>& buffer, const juce
 
     buffer.clear();
 
-    // Host notes first, so that at equal positions they come before the video's.
     grainMidi.clear();
+
+    // Without "Play Video Notes" the video's note-offs no longer reach the grains: the
+    // notes it started are let go of at once, before the host's events, so that a host
+    // note of the same number played now starts afresh.
+    const auto followVideo = vd::readSwitch (refs.gr_follow);
+
+    if (! followVideo)
+        videoNotesInGrains.releaseInto (grainMidi, kGrainMidiBytes, 0);
+
+    // Host notes first, so that at equal positions they come before the video's.
     vd::addEventsWithin (grainMidi, kGrainMidiBytes, hostMidi, numSamples);
 
-    if (vd::readSwitch (refs.gr_follow))
+    if (followVideo)
+    {
         vd::addEventsWithin (grainMidi, kGrainMidiBytes, videoMidi, numSamples);
+        videoNotesInGrains.follow (videoMidi, numSamples);
+    }
 
     updateModulation (snapshot, numSamples);
     const auto grainParams = makeGrainParams();
@@ -171,5 +183,6 @@ void VandrelProcessor::renderSound (juce::AudioBuffer<float>& buffer, const juce
         buffer.clear();
         granular.reset();
         fx.reset();
+        videoNotesInGrains.clear();
     }
 }

@@ -384,6 +384,44 @@ TEST_P (ProcessorSoundVideoNotes, PlayTheSampleOnlyWhenFollowed)
 INSTANTIATE_TEST_SUITE_P (PlayVideoNotes, ProcessorSoundVideoNotes, ::testing::Bool(),
                           [] (const auto& row) { return row.param ? "On" : "Off"; });
 
+// Switched off while the video holds notes, "Play Video Notes" lets go of them at once:
+// their note-offs would never reach the grains again. A note the host holds plays on.
+TEST_F (ProcessorSound, PlayVideoNotesOffLetsGoOfTheVideosHeldNotes)
+{
+    constexpr int hostNote = 20;    // below the video's lowest note
+    loadSine();
+    set ("gr_mode", 1.0f);          // notes only
+    juce::String error;
+    ASSERT_TRUE (processor.loadVideo (vd::test::smallVideo(), error)) << error;
+
+    const auto heldNotes = [this]
+    {
+        std::vector<int> held;
+
+        for (int i = 0; i < vd::GranularEngine::kNumNoteClouds; ++i)
+            if (const auto& cloud = processor.granular.getNoteCloud (i); cloud.active && ! cloud.releasing)
+                held.push_back (cloud.note);
+
+        return held;
+    };
+
+    // Blocks in real time until a note of the video is held beside the host's.
+    const auto videoHoldsANote = vd::test::runInRealTime (kBlock * 1000.0 / kRate, [&] (int64_t index)
+    {
+        run (1, [&] (int) { if (index == 0) host.addEvent (juce::MidiMessage::noteOn (16, hostNote, 0.8f), 0); });
+        const auto held = heldNotes();
+        return held.size() >= 2 && std::find (held.begin(), held.end(), hostNote) != held.end();
+    }, 20000);
+    ASSERT_TRUE (videoHoldsANote) << "the video never held a note";
+
+    set ("gr_follow", 0.0f);
+    const auto notesBefore = outputNoteOns;
+    runInRealTime (0.5);
+
+    EXPECT_EQ (heldNotes(), std::vector<int> { hostNote });
+    EXPECT_GT (outputNoteOns, notesBefore) << "the video still plays notes on the MIDI output";
+}
+
 TEST_F (ProcessorSound, AtOnePositionTheHostsEventsReachTheGrainsBeforeTheVideos)
 {
     // The video's controller messages all come at the start of a block; so does a host

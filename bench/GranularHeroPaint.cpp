@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -81,6 +83,7 @@ void paintGranularView (benchmark::State& state)
     processor.displaySpray.store (0.25f);
     processor.displaySizeMs.store (900.0f);
     processor.activeGrainCount.store (140);
+    processor.displayStampMs.store (std::numeric_limits<double>::infinity());   // as if the device ran on
     publishFullGrainPicture (processor);
 
     vd::ui::LookAndFeel lookAndFeel;
@@ -93,8 +96,6 @@ void paintGranularView (benchmark::State& state)
 
     for (auto _ : state)
     {
-        // As if a device were running: the display values stay those of a recent block.
-        processor.displayStampMs.store (juce::Time::getMillisecondCounterHiRes(), std::memory_order_relaxed);
         juce::Graphics g (image);
         hero.paint (g);
         benchmark::DoNotOptimize (image.getPixelAt (width / 2, height / 2));

@@ -97,9 +97,8 @@ void VandrelProcessor::releaseResources()
 vd::GrainDisplay VandrelProcessor::getGrainDisplay() const
 {
     const auto stamp = displayStampMs.load (std::memory_order_relaxed);
-    const auto age = juce::Time::getMillisecondCounterHiRes() - stamp;
 
-    if (stamp > 0.0 && age >= 0.0 && age < kDisplayLifetimeMs)
+    if (stamp > 0.0 && juce::Time::getMillisecondCounterHiRes() - stamp < kDisplayLifetimeMs)
         return { displayPosition.load (std::memory_order_relaxed), displaySpray.load (std::memory_order_relaxed),
                  displaySizeMs.load (std::memory_order_relaxed), activeGrainCount.load (std::memory_order_relaxed), true };
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace vd::test
@@ -130,30 +131,21 @@ public:
         return loaded;
     }
 
-    /** What the last audio block would have published for the view. From here on the
-        rig stands in for a running device: whatever the test does next finds the values
-        fresh, however slowly the machine runs, until real blocks play. */
+    /** What the last audio block would have published for the view, as if the device
+        went on running: stamped beyond any time the test reaches, so the values stay
+        fresh however slowly a loaded machine runs the test. Real blocks stamp anew. */
     void show (float position, float spray, float sizeMs = 120.0f)
     {
         processor.displayPosition.store (position);
         processor.displaySpray.store (spray);
         processor.displaySizeMs.store (sizeMs);
-        standingInForBlocks = true;
-        keepShownValuesFresh();
-    }
-
-    /** Renews what `show` published, as the next block of a running device would. */
-    void keepShownValuesFresh()
-    {
-        if (standingInForBlocks)
-            processor.displayStampMs.store (juce::Time::getMillisecondCounterHiRes());
+        processor.displayStampMs.store (std::numeric_limits<double>::infinity());
     }
 
     /** Audio blocks with `input` (a function of the running sample index) on both
         side-chain channels; `notes` start in the first of them and stay held. */
     void play (int numSamples, const std::function<float (int64_t)>& input = {}, std::initializer_list<int> notes = {})
     {
-        standingInForBlocks = false;
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
 
@@ -193,7 +185,7 @@ public:
     }
 
     /** The view takes what it shows now, as the editor's timer makes it do. */
-    void update()                                       { keepShownValuesFresh(); hero.update (latestSnapshot()); }
+    void update()                                       { hero.update (latestSnapshot()); }
 
     //==============================================================================
     /** A mouse event at a point of the view. */
@@ -212,14 +204,13 @@ public:
         return { wave.getX() + u * wave.getWidth(), wave.getCentreY() };
     }
 
-    void press (juce::Point<float> p, juce::ModifierKeys modifiers = {})   { keepShownValuesFresh(); hero.mouseDown (mouseAt (p, modifiers)); }
-    void drag (juce::Point<float> p)                                        { keepShownValuesFresh(); hero.mouseDrag (mouseAt (p)); }
-    void release (juce::Point<float> p)                                     { keepShownValuesFresh(); hero.mouseUp (mouseAt (p)); }
-    void move (juce::Point<float> p)                                        { keepShownValuesFresh(); hero.mouseMove (mouseAt (p)); }
+    void press (juce::Point<float> p, juce::ModifierKeys modifiers = {})   { hero.mouseDown (mouseAt (p, modifiers)); }
+    void drag (juce::Point<float> p)                                        { hero.mouseDrag (mouseAt (p)); }
+    void release (juce::Point<float> p)                                     { hero.mouseUp (mouseAt (p)); }
+    void move (juce::Point<float> p)                                        { hero.mouseMove (mouseAt (p)); }
 
     void wheel (juce::Point<float> p, float deltaY)
     {
-        keepShownValuesFresh();
         juce::MouseWheelDetails details {};
         details.deltaY = deltaY;
         hero.mouseWheelMove (mouseAt (p), details);
@@ -228,16 +219,15 @@ public:
     float parameter (const juce::String& id) const      { return processor.apvts.getRawParameterValue (id)->load(); }
 
     //==============================================================================
-    juce::Image render (float scale = 1.0f)             { keepShownValuesFresh(); return renderComponent (hero, ui::colours::window, scale); }
+    juce::Image render (float scale = 1.0f)             { return renderComponent (hero, ui::colours::window, scale); }
 
     /** Every run of text the view draws, in drawing order. */
-    std::vector<TextRun> text()                         { keepShownValuesFresh(); return textOf (hero); }
+    std::vector<TextRun> text()                         { return textOf (hero); }
 
     VandrelProcessor processor;
     ui::LookAndFeel lookAndFeel;
     ui::GranularHero hero { processor };
     int64_t samplesPlayed = 0;
-    bool standingInForBlocks = false;
 };
 
 /** Caption font of a size, as drawCaps uses it. */

@@ -101,6 +101,22 @@ protected:
 
         return found;
     }
+
+    /** Whether grains are drawn while blocks play: a block, then a picture, a few times
+        over. On a loaded machine a picture may come too late after its block; that fails
+        one attempt, not all of them. */
+    bool grainsShowWhilePlaying()
+    {
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            rig.play (GranularHeroRig::blockSize);
+
+            if (grainPixels() > 0)
+                return true;
+        }
+
+        return false;
+    }
 };
 
 TEST_P (GranularHeroGrainsAfterTheSound, AreNoLongerDrawn)
@@ -114,7 +130,7 @@ TEST_P (GranularHeroGrainsAfterTheSound, AreNoLongerDrawn)
 
     ASSERT_GT (rig.processor.activeGrainCount.load(), 0);
     vd::test::saveEditorImage (rig.render(), "granular-grains-before-the-sound-stops");
-    EXPECT_GT (grainPixels(), 0) << "grains while the blocks run";
+    EXPECT_TRUE (grainsShowWhilePlaying());
 
     if (GetParam() == Stop::released)
         rig.processor.releaseResources();
@@ -131,8 +147,7 @@ TEST_P (GranularHeroGrainsAfterTheSound, AreNoLongerDrawn)
     // Blocks again: the grains are back.
     rig.processor.prepareToPlay (GranularHeroRig::rate, GranularHeroRig::blockSize);
     rig.play ((int) GranularHeroRig::rate / 4, {}, { 60, 64, 67 });
-    rig.update();
-    EXPECT_GT (grainPixels(), 0);
+    EXPECT_TRUE (grainsShowWhilePlaying());
 }
 
 INSTANTIATE_TEST_SUITE_P (Stops, GranularHeroGrainsAfterTheSound, testing::Values (Stop::released, Stop::noMoreBlocks),

@@ -96,13 +96,14 @@ TEST_F (DeviceClock, TheStandaloneProgramRunsFree)
     ASSERT_TRUE (processor->loadVideo (vd::test::numberedFramesVideo(), error)) << error;
     const auto loadedMs = juce::Time::getMillisecondCounterHiRes();
 
-    // A clock that restarted at the load has run no longer than the time since.
+    // A clock that restarted at the load has run no longer than the time since, but for
+    // the one step of the pass that restarted it (at most 0.1 s).
     vd::ScanSnapshot s;
     ASSERT_TRUE (waitForPass ([&] (const auto& pass) { s = pass; return pass.hasFrame; }));
     const auto sinceLoad = (juce::Time::getMillisecondCounterHiRes() - loadedMs) / 1000.0;
     EXPECT_FALSE (s.hostSynced);
     EXPECT_TRUE (s.playing);
-    EXPECT_LE (s.videoTime, sinceLoad + 0.02) << "a new video starts at its beginning, not at the device's "
+    EXPECT_LE (s.videoTime, sinceLoad + 0.1) << "a new video starts at its beginning, not at the device's "
                                               << playHead.seconds() << " s";
 
     // "Video Play" off: the video stands where it is.

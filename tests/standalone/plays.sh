@@ -204,12 +204,15 @@ readText() # <characters> <picture>...
 }
 
 # The header's status, its time read twice, at two enlargements: statusTime gets the time
-# shown ("01:15.50") when both readings agree, statusPicture the status's pixels, and with
-# "clock", statusClock the clock's words (letters only). Returns non-zero when no time that
-# both readings agree on is there.
+# shown ("01:15.50") when both readings agree, statusPicture the status's pixels, statusSeen
+# a moment just after the picture was taken (from now(); ffmpeg may take a while to start on
+# a loaded machine, so the moment before it tells less), and with "clock", statusClock the
+# clock's words (letters only). Returns non-zero when no time that both readings agree on
+# is there.
 readStatus() # [clock]
 {
     grab "${statusArea[@]}" "$work/status.png" || return 1
+    statusSeen=$(now)
     statusPicture=$(md5sum < "$work/status.png")
     prepareText "$work/status.png" 180:26:0:6 16 1 "$work/time" 6:160 4:128 || return 1
     local times
@@ -232,7 +235,12 @@ waitForStatus() # <tries> [clock]
     return 1
 }
 
-seconds() { awk -F: '{ printf "%.2f", $1 * 60 + $2 }' <<< "$1"; }
+seconds() { awk -F: '{ printf "%.2f", $1 * 60 + $2 }' <<< "$1"; }      # of a time read, "01:15.50"
+now() { date +%s.%N; }
+# The seconds from one moment to another (from now()).
+between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+# Whether a <= b + slack, for decimals.
+atMost() { awk -v a="$1" -v b="$2" -v slack="${3:-0}" 'BEGIN { exit !(a <= b + slack) }'; }    # <a> <b> [slack]
 
 # "Free run  (no host)": the video's own clock, in a program that has no host.
 freeRunWithoutHost() { grep -q -E 'FREERUN.?NOHOST' <<< "$statusClock"; }
@@ -363,13 +371,17 @@ click "${sampleChip[@]}"
 answerDialog "Load an audio sample" "$media/Swell.wav"
 click "${videoChip[@]}"
 answerDialog "Load a video" "$media/Harbour.mp4"
+loaded=$(now)
 
 # The new video runs on the program's own clock, from its start: the header says "free run
-# (no host)", and the time is near 0. (A sound card's clock taken for a host's would say
-# "host sync" and the time since the card started.)
+# (no host)", and the time is no more than the time since the dialog closed, give or take
+# the dialog's own closing. (A sound card's clock taken for a host's would say "host sync"
+# and the time since the card started.)
 waitForStatus 16 clock || fail "the header shows no time for the video"
 freeRunWithoutHost || fail "the header's status reads \"$statusClock\", not FREE RUN (NO HOST)"
-near "$(seconds "$statusTime")" 1.5 1.5 || fail "the new video's time is $statusTime, not near 00:00"
+atMost "$(seconds "$statusTime")" "$(between "$loaded" "$statusSeen")" 1.5 \
+    || fail "the new video's time is $statusTime, $(between "$loaded" "$statusSeen") s after it was loaded"
+echo "The new video: $statusTime, $(between "$loaded" "$statusSeen") s after it was loaded ($statusClock)"
 sleep 1
 
 # The video plays: its picture changes from one moment to the next.
@@ -441,6 +453,7 @@ done
                         "colour, and the readout says \"$(readoutLines "$work/hero.png" | tail -n 1)\""
 peak=$(loudestPeak)
 [ -n "$peak" ] && awk -v p="$peak" 'BEGIN { exit !(p > -40) }' || fail "the grains are not heard: the card's loudest peak was ${peak:-not measured} dB"
+echo "Grains: $dots pixels of their dots, a peak of $peak dB on the card"
 
 # Without "Play Video Notes" nothing plays grains any more: once the last notes have faded
 # (a 600 ms release), no dot is drawn and the readout counts none.
@@ -472,13 +485,17 @@ waitForStatus 8 || fail "the header shows no time for the video"
 [ "$statusTime" = "$stoppedAt" ] && [ "$statusPicture" = "$stoppedPicture" ] \
     || fail "with \"Video Play\" off the time runs on: $stoppedAt, a second later $statusTime"
 
+restarted=$(now)
 click "${videoPlayToggle[@]}"
 at 600 790
 sleep 1
 waitForStatus 8 || fail "the header shows no time for the video"
 ran=$(awk -v a="$(seconds "$stoppedAt")" -v b="$(seconds "$statusTime")" -v d="$videoSeconds" \
           'BEGIN { r = b - a; if (r < 0) r += d; printf "%.2f", r }')
-near "$ran" 3 2.7 || fail "with \"Video Play\" on again the time does not run on: $stoppedAt, then $statusTime"
+atMost 0.3 "$ran" && atMost "$ran" "$(between "$restarted" "$statusSeen")" 0.5 \
+    || fail "with \"Video Play\" on again the time does not run on as the clock does: $stoppedAt, then" \
+            "$statusTime $(between "$restarted" "$statusSeen") s later"
+echo "Video Play: stopped at $stoppedAt, then on again for $(between "$restarted" "$statusSeen") s: $statusTime"
 
 # A file that is no video, through the same dialog, gets a message box: a window of its own,
 # named as the program is. Its picture joins the screenshots; Return closes it.

@@ -523,6 +523,11 @@ awk -v c="$inside" 'BEGIN { split(c, v, " "); split("23 24 27", card, " ")      
 near $(( BX + BW / 2 )) $(( ex + 600 )) 2 && near $(( BY + BH / 2 )) $(( ey + 400 )) 2 \
     || fail "the message box (${BW}x${BH} at $BX,$BY) is not centred over the editor (at $ex,$ey)"
 
+# And it says what went wrong (read as a block of lines).
+prepareText "$shots/standalone-message-box.png" "$BW:$BH:0:0" 23 2 "$work/box" 3:128 || fail "ffmpeg"
+said=$(OMP_THREAD_LIMIT=1 tesseract "$work/box-1.png" - --psm 6 2>/dev/null | tr '\n' ' ')
+grep -q "Could not load the video" <<< "$said" || fail "the message box says \"$said\""
+
 xdotool key Return
 for _ in $(seq 1 20); do
     xdotool search --onlyvisible --name '^Vandrel$' 2>/dev/null | grep -q -x "$box" || break

@@ -14,6 +14,7 @@ APT_PACKAGES=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
     xvfb xauth x11-utils xdotool lv2-dev libgtest-dev googletest libbenchmark-dev
+    pulseaudio pulseaudio-utils libasound2-plugins tesseract-ocr     # a sound card and OCR for the end-to-end test
     dpkg-dev debian-archive-keyring
 )
 

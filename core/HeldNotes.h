@@ -21,8 +21,6 @@ public:
     void releaseInto (juce::MidiBuffer& target, int capacityBytes, int samplePosition) noexcept;
 
     void clear() noexcept               { held.reset(); }
-    bool any() const noexcept           { return held.any(); }
-    bool isHeld (int note) const        { return note >= 0 && note < 128 && held[(size_t) note]; }
 
 private:
     std::bitset<128> held;

@@ -275,6 +275,24 @@ grainDots() # <picture>
             END { t = 0; for (x = 0; x < w; ++x) if (c[x] < NR / 2) t += c[x]; print t + 0 }'
 }
 
+# Watches the granular view, for up to <tries> quarter seconds, until it shows grains
+# ("some": their dots drawn and the readout counting more than none) or "none" (next to
+# no dot, and a readout of none). Leaves the count of dot pixels it saw last in dots.
+grainsShow() # <some|none> <tries>
+{
+    for _ in $(seq 1 "$2"); do
+        grab "${heroTop[@]}" "$work/hero.png"
+        dots=$(grainDots "$work/hero.png")
+        if [ "$1" = some ]; then
+            [ "$dots" -ge 50 ] && [ "$(grainCount "$work/hero.png")" = grains ] && return 0
+        else
+            [ "$dots" -lt 10 ] && [ "$(grainCount "$work/hero.png")" = none ] && return 0
+        fi
+        sleep 0.25
+    done
+    return 1
+}
+
 # The loudest peak of what the card played in one second, in dB (its monitor, recorded).
 loudestPeak()
 {
@@ -442,14 +460,7 @@ chooseMenuLine '^menu$' 2 3
 # The notes of bars 1 and 2 come and go with the picture: a moment with grains is waited
 # for. Then their dots are drawn, the readout counts them, and the card plays them.
 at 600 790
-shown=""
-for _ in $(seq 1 20); do
-    grab "${heroTop[@]}" "$work/hero.png"
-    dots=$(grainDots "$work/hero.png")
-    if [ "$dots" -ge 50 ] && [ "$(grainCount "$work/hero.png")" = grains ]; then shown=yes; break; fi
-    sleep 0.25
-done
-[ -n "$shown" ] || fail "the granular view shows no grains for the video's notes: $dots pixels of their dots'" \
+grainsShow some 20 || fail "the granular view shows no grains for the video's notes: $dots pixels of their dots'" \
                         "colour, and the readout says \"$(readoutLines "$work/hero.png" | tail -n 1)\""
 peak=$(loudestPeak)
 [ -n "$peak" ] && awk -v p="$peak" 'BEGIN { exit !(p > -40) }' || fail "the grains are not heard: the card's loudest peak was ${peak:-not measured} dB"
@@ -459,14 +470,7 @@ echo "Grains: $dots pixels of their dots, a peak of $peak dB on the card"
 # (a 600 ms release), no dot is drawn and the readout counts none.
 click "${playVideoNotesToggle[@]}"
 at 600 790
-cleared=""
-for _ in $(seq 1 16); do
-    grab "${heroTop[@]}" "$work/hero.png"
-    dots=$(grainDots "$work/hero.png")
-    if [ "$dots" -lt 10 ] && [ "$(grainCount "$work/hero.png")" = none ]; then cleared=yes; break; fi
-    sleep 0.25
-done
-[ -n "$cleared" ] || fail "grains still play with \"Play Video Notes\" off: $dots pixels of their dots' colour," \
+grainsShow none 16 || fail "grains still play with \"Play Video Notes\" off: $dots pixels of their dots' colour," \
                           "and the readout says \"$(readoutLines "$work/hero.png" | tail -n 1)\""
 click "${playVideoNotesToggle[@]}"
 

@@ -29,7 +29,10 @@ void HeldNotes::follow (const juce::MidiBuffer& events, int numSamples) noexcept
 
 void HeldNotes::releaseInto (juce::MidiBuffer& target, int capacityBytes, int samplePosition) noexcept
 {
-    for (int note = 0; held.any() && note < 128; ++note)
+    if (held.none())
+        return;
+
+    for (int note = 0; note < 128; ++note)
     {
         if (! held[(size_t) note])
             continue;

@@ -13,6 +13,14 @@ using vd::test::GranularHeroRig;
 
 const juce::Colour screenColour { 0xff131417 };
 
+/** The header's readout as the view writes it, in capitals. */
+juce::String readout (int positionPercent, int sprayPercent, int sizeMs, int grains)
+{
+    const auto separator = "   " + juce::String::fromUTF8 ("\xc2\xb7") + "   ";
+    return "POSITION " + juce::String (positionPercent) + "%" + separator + "SPRAY " + juce::String (sprayPercent) + "%"
+           + separator + "SIZE " + juce::String (sizeMs) + " MS" + separator + juce::String (grains) + " GRAINS";
+}
+
 bool readoutShows (GranularHeroRig& rig, const juce::String& text)
 {
     const auto header = rig.hero.getLayout().header;
@@ -59,9 +67,7 @@ TEST_F (GranularHeroWithoutSound, PressesPutTheHandleUnderThePointer)
     EXPECT_GT (vd::test::colourDistance (columnAt (0.2f), screenColour), 100) << "the handle at the setting";
     EXPECT_TRUE (vd::test::coloursNear (columnAt (0.3f), screenColour, 1)) << "no handle where the last block left it";
     EXPECT_TRUE (vd::test::coloursNear (columnAt (0.8f), screenColour, 1));
-    EXPECT_TRUE (readoutShows (rig, "POSITION 20%   " + juce::String::fromUTF8 ("\xc2\xb7") + "   SPRAY 10%   "
-                                        + juce::String::fromUTF8 ("\xc2\xb7") + "   SIZE 120 MS   "
-                                        + juce::String::fromUTF8 ("\xc2\xb7") + "   0 GRAINS"));
+    EXPECT_TRUE (readoutShows (rig, readout (20, 10, 120, 0)));
 }
 
 //==============================================================================
@@ -140,9 +146,7 @@ TEST_P (GranularHeroGrainsAfterTheSound, AreNoLongerDrawn)
     rig.update();
     vd::test::saveEditorImage (rig.render(), "granular-grains-after-the-sound-stops");
     EXPECT_EQ (grainPixels(), 0);
-    EXPECT_TRUE (readoutShows (rig, "POSITION 50%   " + juce::String::fromUTF8 ("\xc2\xb7") + "   SPRAY 60%   "
-                                        + juce::String::fromUTF8 ("\xc2\xb7") + "   SIZE 120 MS   "
-                                        + juce::String::fromUTF8 ("\xc2\xb7") + "   0 GRAINS"));
+    EXPECT_TRUE (readoutShows (rig, readout (50, 60, 120, 0)));
 
     // Blocks again: the grains are back.
     rig.processor.prepareToPlay (GranularHeroRig::rate, GranularHeroRig::blockSize);

@@ -15,6 +15,7 @@ APT_PACKAGES=(
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
     xvfb xauth x11-utils xdotool lv2-dev libgtest-dev googletest libbenchmark-dev
     pulseaudio pulseaudio-utils libasound2-plugins tesseract-ocr     # a sound card and OCR for the end-to-end test
+    jackd2 jalv                                                      # a JACK server and an LV2 host for the plug-in's end-to-end test
     dpkg-dev debian-archive-keyring
 )
 

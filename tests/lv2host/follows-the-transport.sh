@@ -25,23 +25,18 @@ fail()
 {
     echo "FAILED: $*"
     for file in "$work/jackd.log" "$work/transport.log" "$work"/jalv-*.log "$work/dump.err" "$log"; do
-        [ -s "$file" ] && { echo "--- ${file#"$work"/}"; sed -e '$a\' "$file"; }
+        [ -s "$file" ] && { echo "--- ${file#"$work"/}"; awk 1 "$file"; }
     done
     echo "FAILED: $*"
     exit 1
 }
 
-for tool in jackd jack_wait jack_lsp jack_connect jack_transport jack_midi_dump jalv ffmpeg; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
-done
-[ -f "$bundle/manifest.ttl" ] || fail "no LV2 bundle at $bundle"
-
 # The plug-in is found only in a folder of this run's own; every JACK client of the run
-# talks to its server alone, and none of them to the display.
+# talks to its server alone (and never starts one of its own), and none to the display.
 mkdir -p "$work/lv2"
 ln -s "$bundle" "$work/lv2/"
 export LV2_PATH="$work/lv2"
-export JACK_DEFAULT_SERVER="vandrel-lv2-$$" JACK_NO_AUDIO_RESERVATION=1
+export JACK_DEFAULT_SERVER="vandrel-lv2-$$" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 unset DISPLAY
 
 serverPid=""
@@ -91,6 +86,11 @@ trap finish EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+for tool in jackd jack_wait jack_lsp jack_connect jack_transport jack_midi_dump jalv ffmpeg; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+[ -f "$bundle/manifest.ttl" ] || fail "no LV2 bundle at $bundle"
+
 #------------------------------------------------------------------------------
 # Diagonal stripes that move across the picture, so that every part of every scan bar
 # turns light and dark several times a second; and a state for each "Video Sync".
@@ -107,7 +107,7 @@ touch "$work/clients"
 
 # Should this script be killed outright, with no chance to clean up, what it started still
 # goes when it has gone: the clients at once, the server cleanly.
-( while kill -0 $$ 2>/dev/null; do sleep 1; done; kill -9 $(cat "$work/clients"); kill "$serverPid"; rm -rf "$work" ) >/dev/null 2>&1 &
+( while kill -0 $$ 2>/dev/null; do sleep 1; done; xargs kill -9 <"$work/clients"; kill "$serverPid"; rm -rf "$work" ) >/dev/null 2>&1 &
 watchdog=$!
 
 jack_wait -w -t 20 >/dev/null 2>&1 || fail "the JACK server did not start"

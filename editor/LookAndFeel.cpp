@@ -1,5 +1,6 @@
 #include "editor/LookAndFeel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vd::ui
@@ -192,7 +193,10 @@ LookAndFeel::LookAndFeel()
     setColour (juce::AlertWindow::outlineColourId, colours::hairline);
 }
 
-LookAndFeel::~LookAndFeel() = default;
+LookAndFeel::~LookAndFeel()
+{
+    releaseAlertWindows();
+}
 
 //==============================================================================
 juce::Font LookAndFeel::font (float size, Weight weight, float tracking)
@@ -575,7 +579,27 @@ juce::AlertWindow* LookAndFeel::createAlertWindow (const juce::String& title, co
             button->setSize ((int) std::ceil (capsWidth (button->getButtonText(), buttonCapsSize)) + height, height);
 
     alert->setLookAndFeel (this);
+
+    alertWindows.erase (std::remove_if (alertWindows.begin(), alertWindows.end(), [] (const auto& gone) { return gone == nullptr; }),
+                       alertWindows.end());
+    alertWindows.emplace_back (alert);
     return alert;
+}
+
+void LookAndFeel::releaseAlertWindows()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    for (auto& alert : alertWindows)
+    {
+        if (alert != nullptr)
+        {
+            alert->setVisible (false);
+            alert->setLookAndFeel (nullptr);
+        }
+    }
+
+    alertWindows.clear();
 }
 
 juce::Font LookAndFeel::getAlertWindowTitleFont()

@@ -265,4 +265,84 @@ TEST_F (EditorPresetMessagesOnScreen, APresetThatCannotBeSaved)
     EXPECT_EQ (rig.presetChip().getCaption(), juce::String::fromUTF8 ("Save  \xc2\xb7  Load"));
 }
 
+//==============================================================================
+// Every kind of box the editor opens: an error, and the question asked before a preset
+// is replaced.
+struct BoxCase
+{
+    const char* name;
+    void (*open) (VandrelEditor&);
+};
+
+void PrintTo (const BoxCase& c, std::ostream* os)    { *os << c.name; }
+
+void failToLoadAVideo (VandrelEditor& editor)
+{
+    editor.loadFile (vd::test::textFileNamedAsVideo(), false);
+}
+
+void replaceAPreset (VandrelEditor& editor)
+{
+    const auto folder = VandrelProcessor::getPresetFolder();
+    folder.createDirectory();
+    editor.savePreset (folder.getChildFile ("Take.vdpreset"));
+    editor.savePreset (folder.getChildFile ("Take"));
+}
+
+class EditorMessageBoxesOnScreen : public testing::TestWithParam<BoxCase>
+{
+protected:
+    EditorMessageBoxesOnScreen()
+    {
+        rig.editor->setTopLeftPosition (40, 170);
+        rig.editor->addToDesktop (0);
+        rig.editor->setVisible (true);
+    }
+
+    /** Opens the case's box and waits until it shows on the desktop; null if it does not. */
+    juce::AlertWindow* openBox()
+    {
+        GetParam().open (*rig.editor);
+
+        const auto shownBox = []
+        {
+            const auto boxes = messageBoxes();
+            return boxes.size() == 1 && boxes.front()->isShowing() ? boxes.front() : nullptr;
+        };
+
+        vd::test::waitUntil ([&] { return shownBox() != nullptr; }, 5000);
+        return shownBox();
+    }
+
+    vd::test::ScopedHome home;
+    EditorRig rig;
+    ShownMessages shown;
+};
+
+// A host may close the editor while a box of it is open: the box, dressed in the editor's
+// look, is hidden at once and lets go of that look, not at some later message.
+TEST_P (EditorMessageBoxesOnScreen, GoWithTheirEditor)
+{
+    const juce::Component::SafePointer<juce::AlertWindow> box (openBox());
+    ASSERT_NE (box, nullptr);
+    const auto* editorsLook = &rig.editor->getLookAndFeel();
+    ASSERT_EQ (&box->getLookAndFeel(), editorsLook);
+
+    rig.editor.reset();
+
+    // No message has run since: a box still on the desktop waits to be deleted.
+    for (auto* left : messageBoxes())
+    {
+        EXPECT_FALSE (left->isVisible());
+        EXPECT_NE (&left->getLookAndFeel(), editorsLook);
+    }
+
+    EXPECT_TRUE (vd::test::waitUntil ([] { return messageBoxes().empty(); }, 2000));
+}
+
+INSTANTIATE_TEST_SUITE_P (Boxes, EditorMessageBoxesOnScreen, testing::Values (
+    BoxCase { "Error", failToLoadAVideo },
+    BoxCase { "Question", replaceAPreset }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
 } // namespace

@@ -563,11 +563,13 @@ void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int 
 //==============================================================================
 juce::AlertWindow* LookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
                                                    const juce::String& button1, const juce::String& button2, const juce::String& button3,
-                                                   juce::MessageBoxIconType iconType, int numButtons,
+                                                   juce::MessageBoxIconType, int numButtons,
                                                    juce::Component* associatedComponent)
 {
+    // The framework's icons are drawn in colours of their own, outside the palette: every
+    // box is drawn without one, its text centred.
     auto* alert = juce::LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3,
-                                                           iconType, numButtons, associatedComponent);
+                                                           juce::MessageBoxIconType::NoIcon, numButtons, associatedComponent);
 
     // A message box is a window of its own, outside the component that opened it, so it
     // would not inherit this look. Its buttons were sized in the framework's look: they

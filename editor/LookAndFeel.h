@@ -53,6 +53,8 @@ public:
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&,
                            bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    /** A message box dressed in this look, over `associatedComponent`: it shows no icon,
+        whatever `iconType` asks, as the framework's icons are not drawn in the palette. */
     juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
                                           const juce::String& button1, const juce::String& button2, const juce::String& button3,
                                           juce::MessageBoxIconType iconType, int numButtons,

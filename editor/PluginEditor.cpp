@@ -629,7 +629,7 @@ void VandrelEditor::savePreset (const juce::File& chosen)
     // (or with another) would otherwise replace an existing preset unasked.
     if (file != chosen && file.exists())
     {
-        const auto options = juce::MessageBoxOptions::makeOptionsOkCancel (juce::MessageBoxIconType::QuestionIcon, productName,
+        const auto options = juce::MessageBoxOptions::makeOptionsOkCancel (juce::MessageBoxIconType::NoIcon, productName,
                                                                            "A preset named \"" + file.getFileNameWithoutExtension()
                                                                                + "\" already exists. Replace it?",
                                                                            "Replace", "Cancel", this);

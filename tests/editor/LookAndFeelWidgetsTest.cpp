@@ -859,4 +859,30 @@ INSTANTIATE_TEST_SUITE_P (Release, LookAndFeelMessageBoxes, testing::Values (
     ReleaseCase { "WhenTheLookGoes", true }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
+// The framework's icons come in colours of their own: a box asked for one shows none.
+struct IconCase
+{
+    const char* name;
+    juce::MessageBoxIconType icon;
+};
+
+void PrintTo (const IconCase& c, std::ostream* os)    { *os << c.name; }
+
+class LookAndFeelMessageBoxIcons : public testing::TestWithParam<IconCase> {};
+
+TEST_P (LookAndFeelMessageBoxIcons, NoneIsShown)
+{
+    LookAndFeel look;
+    const std::unique_ptr<juce::AlertWindow> box (look.createAlertWindow ("Vandrel", "A message", "OK", "Cancel", {},
+                                                                          GetParam().icon, 2, nullptr));
+    EXPECT_EQ (box->getAlertType(), juce::MessageBoxIconType::NoIcon);
+}
+
+INSTANTIATE_TEST_SUITE_P (Icons, LookAndFeelMessageBoxIcons, testing::Values (
+    IconCase { "None", juce::MessageBoxIconType::NoIcon },
+    IconCase { "Question", juce::MessageBoxIconType::QuestionIcon },
+    IconCase { "Warning", juce::MessageBoxIconType::WarningIcon },
+    IconCase { "Info", juce::MessageBoxIconType::InfoIcon }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
 } // namespace

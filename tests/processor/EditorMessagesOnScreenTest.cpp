@@ -199,7 +199,6 @@ TEST (EditorMessageBoxOnScreen, WearsTheEditorsLookCentredOverIt)
     EXPECT_NEAR (box->getScreenBounds().getCentreY(), centre.y, 1);
 
     const auto image = box->createComponentSnapshot (box->getLocalBounds());
-    vd::test::saveEditorImage (image, "message-box-failed-load");
     EXPECT_TRUE (vd::test::coloursNear (image.getPixelAt (6, box->getHeight() / 2), colours::card, 1)) << "the card behind the text";
 
     const auto runs = vd::test::textOf (*box);
@@ -271,6 +270,7 @@ TEST_F (EditorPresetMessagesOnScreen, APresetThatCannotBeSaved)
 struct BoxCase
 {
     const char* name;
+    const char* picture;
     void (*open) (VandrelEditor&);
 };
 
@@ -340,9 +340,36 @@ TEST_P (EditorMessageBoxesOnScreen, GoWithTheirEditor)
     EXPECT_TRUE (vd::test::waitUntil ([] { return messageBoxes().empty(); }, 2000));
 }
 
+// Drawn in the palette alone, with no icon of the framework's and its text centred, no
+// room kept for one.
+TEST_P (EditorMessageBoxesOnScreen, ShowNoIconOnlyThePalette)
+{
+    namespace colours = vd::ui::colours;
+    auto* box = openBox();
+    ASSERT_NE (box, nullptr);
+
+    const auto image = box->createComponentSnapshot (box->getLocalBounds());
+    vd::test::saveEditorImage (image, GetParam().picture);
+
+    // Inside the rounded corners, which stay transparent, only blends of the card and the
+    // text: no colour of an icon.
+    const auto stray = vd::test::boundsOfPixels (image, [] (juce::Colour pixel)
+    {
+        return pixel.isOpaque() && vd::test::distanceFromBlend (pixel, colours::card, colours::textPrimary) > 12;
+    });
+    EXPECT_TRUE (stray.isEmpty()) << "pixels out of the palette within " << stray.toString();
+
+    const auto titleFont = vd::ui::LookAndFeel::font (16.0f, vd::ui::Weight::bold);
+    const auto runs = vd::test::textOf (*box);
+    const auto* title = vd::test::findRun (runs, titleFont, "Vandrel");
+    ASSERT_NE (title, nullptr);
+    const auto titleCentre = title->positions.front().x + juce::GlyphArrangement::getStringWidth (titleFont, "Vandrel") / 2.0f;
+    EXPECT_NEAR (titleCentre, (float) box->getWidth() / 2.0f, 2.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P (Boxes, EditorMessageBoxesOnScreen, testing::Values (
-    BoxCase { "Error", failToLoadAVideo },
-    BoxCase { "Question", replaceAPreset }),
+    BoxCase { "Error", "message-box-failed-load", failToLoadAVideo },
+    BoxCase { "Question", "message-box-replace-preset", replaceAPreset }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 } // namespace

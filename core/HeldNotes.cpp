@@ -4,27 +4,35 @@
 namespace vd
 {
 
-void HeldNotes::follow (const juce::MidiBuffer& events, int numSamples) noexcept
+void HeldNotes::addAndFollow (juce::MidiBuffer& target, int capacityBytes, const juce::MidiBuffer& source, int numSamples) noexcept
 {
-    for (const auto metadata : events)
+    // What did not fit never reached the listener: following it would let go, later, of
+    // a note that someone else holds there.
+    auto added = addEventsWithin (target, capacityBytes, source, numSamples);
+
+    for (auto it = source.findNextSamplePosition (0); added > 0 && it != source.cend(); ++it, --added)
     {
-        if (metadata.samplePosition >= numSamples)
-            break;
-
-        // Only short channel messages start or end notes; building a message from a long
-        // system-exclusive event would allocate.
-        if (metadata.numBytes > 3)
-            continue;
-
-        const auto message = metadata.getMessage();
-
-        if (message.isNoteOn())
-            held.set ((size_t) message.getNoteNumber());
-        else if (message.isNoteOff())
-            held.reset ((size_t) message.getNoteNumber());
-        else if (message.isAllNotesOff() || message.isAllSoundOff())
-            held.reset();
+        const auto event = *it;
+        follow (event.data, event.numBytes);
     }
+}
+
+void HeldNotes::follow (const juce::uint8* data, int numBytes) noexcept
+{
+    // Note and controller messages are three bytes, each data byte below 128; a host or a
+    // file may hand over anything else, which holds and ends nothing.
+    if (numBytes != 3 || data[1] > 127 || data[2] > 127)
+        return;
+
+    const auto type = data[0] & 0xf0;
+    const auto number = (size_t) data[1];
+
+    if (type == 0x90 && data[2] > 0)
+        held.set (number);
+    else if (type == 0x80 || type == 0x90)
+        held.reset (number);
+    else if (type == 0xb0 && (number == 123 || number == 120))   // all notes off, all sound off
+        held.reset();
 }
 
 void HeldNotes::releaseInto (juce::MidiBuffer& target, int capacityBytes, int samplePosition) noexcept

@@ -3,9 +3,10 @@
 namespace vd
 {
 
-void addEventsWithin (juce::MidiBuffer& target, int capacityBytes, const juce::MidiBuffer& source, int numSamples) noexcept
+int addEventsWithin (juce::MidiBuffer& target, int capacityBytes, const juce::MidiBuffer& source, int numSamples) noexcept
 {
     auto used = target.data.size();
+    auto added = 0;
 
     for (auto it = source.findNextSamplePosition (0); it != source.cend(); ++it)
     {
@@ -16,7 +17,10 @@ void addEventsWithin (juce::MidiBuffer& target, int capacityBytes, const juce::M
 
         target.addEvent (event.data, event.numBytes, event.samplePosition);
         used = target.data.size();
+        ++added;
     }
+
+    return added;
 }
 
 void MidiHandOver::prepare (int bytes)

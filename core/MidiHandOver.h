@@ -16,8 +16,9 @@ constexpr int storedEventSize (int numBytes) noexcept
 
 /** Adds the events of `source` in [0, numSamples) to `target`, in order, as long as they
     fit into `capacityBytes`, the room reserved for `target`; the rest are dropped rather
-    than allocated for. For the audio thread. */
-void addEventsWithin (juce::MidiBuffer& target, int capacityBytes, const juce::MidiBuffer& source, int numSamples) noexcept;
+    than allocated for. Returns how many went in: the first ones from position 0 on. For
+    the audio thread. */
+int addEventsWithin (juce::MidiBuffer& target, int capacityBytes, const juce::MidiBuffer& source, int numSamples) noexcept;
 
 /** Hands a block's MIDI out through the host's buffer without growing it on the audio
     thread. Hosts reserve little room, or none (JUCE's standalone player), for what a

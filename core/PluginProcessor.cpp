@@ -120,15 +120,28 @@ void VandrelProcessor::updateHostTransport()
     if (wrapperType == wrapperType_Standalone)
         return;
 
+    // LV2 hosts report the transport only when it changes; in the blocks between, the
+    // last report is carried on. Other hosts report in every block they know it.
+    const auto carriesTransport = wrapperType == wrapperType_LV2;
     auto* head = getPlayHead();
-
-    if (head == nullptr)
-        return;
-
-    const auto position = head->getPosition();
+    const auto position = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
 
     if (! position.hasValue())
+    {
+        if (const auto carried = carriesTransport ? carriedTransport.current (getSampleRate()) : std::nullopt)
+        {
+            bpm = carried->bpm;
+            hostPlaying = carried->playing;
+            hostHasPpq = carried->hasPpq;
+
+            if (hostHasPpq)
+                ppq = carried->ppq;
+
+            publishHostTransport (carried->seconds);
+        }
+
         return;
+    }
 
     if (const auto tempo = position->getBpm())
         bpm = *tempo;
@@ -148,8 +161,20 @@ void VandrelProcessor::updateHostTransport()
     else if (const auto samples = position->getTimeInSamples(); samples.hasValue() && getSampleRate() > 0.0)
         blockSeconds = (double) *samples / getSampleRate();
     else
+    {
+        // A report without a time leaves nothing that could be moved on.
+        carriedTransport.forget();
         return;
+    }
 
+    publishHostTransport (blockSeconds);
+
+    if (carriesTransport)
+        carriedTransport.take ({ blockSeconds, hostPlaying, bpm, ppq, hostHasPpq });
+}
+
+void VandrelProcessor::publishHostTransport (double blockSeconds)
+{
     transport.seconds.store (blockSeconds);
     transport.playing.store (hostPlaying);
     transport.bpm.store (bpm);
@@ -183,6 +208,7 @@ void VandrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const auto numSamples = buffer.getNumSamples();
 
     updateHostTransport();
+    carriedTransport.advance (numSamples);
 
     // The newest scan snapshot, read in place in the slot this thread holds until its next take.
     const auto taken = analyzer.buffer.take();

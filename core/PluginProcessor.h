@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CarriedTransport.h"
 #include "core/GrainDisplay.h"
 #include "core/HeldNotes.h"
 #include "core/HostTransport.h"
@@ -61,7 +62,8 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
     /** Reads the play head and publishes the host transport (callback steps 2 and 3).
-        In the standalone program, which has no host, the play head is not read. */
+        In the standalone program, which has no host, the play head is not read. As an
+        LV2 plug-in, a block without a report carries the last report on. */
     void updateHostTransport();
 
     //==============================================================================
@@ -137,6 +139,9 @@ public:
     double ppq = 0.0;
     double bpm = 120.0;
 
+    /** The LV2 host's last report, moved on by the blocks since. Audio thread. */
+    vd::CarriedTransport carriedTransport;
+
     // Samples change hands without locks: the message thread puts a new one into
     // `pendingSample`, the audio thread swaps it in and sends the replaced one back
     // through the retire queue to the timer, which frees it.
@@ -182,6 +187,9 @@ public:
 private:
     static BusesProperties makeBusesProperties();
     void timerCallback() override;
+
+    /** Stores the block's transport for the analyser, `valid` last. Audio thread. */
+    void publishHostTransport (double blockSeconds);
 
     /** Callback step 6: takes a pending sample when the retire queue has room. Audio thread. */
     void takePendingSample();

@@ -153,10 +153,7 @@ void VandrelProcessor::renderSound (juce::AudioBuffer<float>& buffer, const juce
     vd::addEventsWithin (grainMidi, kGrainMidiBytes, hostMidi, numSamples);
 
     if (followVideo)
-    {
-        vd::addEventsWithin (grainMidi, kGrainMidiBytes, videoMidi, numSamples);
-        videoNotesInGrains.follow (videoMidi, numSamples);
-    }
+        videoNotesInGrains.addAndFollow (grainMidi, kGrainMidiBytes, videoMidi, numSamples);
 
     updateModulation (snapshot, numSamples);
     const auto grainParams = makeGrainParams();

@@ -1,5 +1,6 @@
 #include "editor/LookAndFeel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vd::ui
@@ -192,7 +193,10 @@ LookAndFeel::LookAndFeel()
     setColour (juce::AlertWindow::outlineColourId, colours::hairline);
 }
 
-LookAndFeel::~LookAndFeel() = default;
+LookAndFeel::~LookAndFeel()
+{
+    releaseAlertWindows();
+}
 
 //==============================================================================
 juce::Font LookAndFeel::font (float size, Weight weight, float tracking)
@@ -559,11 +563,13 @@ void LookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int 
 //==============================================================================
 juce::AlertWindow* LookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
                                                    const juce::String& button1, const juce::String& button2, const juce::String& button3,
-                                                   juce::MessageBoxIconType iconType, int numButtons,
+                                                   juce::MessageBoxIconType, int numButtons,
                                                    juce::Component* associatedComponent)
 {
+    // The framework's icons are drawn in colours of their own, outside the palette: every
+    // box is drawn without one, its text centred.
     auto* alert = juce::LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3,
-                                                           iconType, numButtons, associatedComponent);
+                                                           juce::MessageBoxIconType::NoIcon, numButtons, associatedComponent);
 
     // A message box is a window of its own, outside the component that opened it, so it
     // would not inherit this look. Its buttons were sized in the framework's look: they
@@ -575,7 +581,27 @@ juce::AlertWindow* LookAndFeel::createAlertWindow (const juce::String& title, co
             button->setSize ((int) std::ceil (capsWidth (button->getButtonText(), buttonCapsSize)) + height, height);
 
     alert->setLookAndFeel (this);
+
+    alertWindows.erase (std::remove_if (alertWindows.begin(), alertWindows.end(), [] (const auto& gone) { return gone == nullptr; }),
+                       alertWindows.end());
+    alertWindows.emplace_back (alert);
     return alert;
+}
+
+void LookAndFeel::releaseAlertWindows()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    for (auto& alert : alertWindows)
+    {
+        if (alert != nullptr)
+        {
+            alert->setVisible (false);
+            alert->setLookAndFeel (nullptr);
+        }
+    }
+
+    alertWindows.clear();
 }
 
 juce::Font LookAndFeel::getAlertWindowTitleFont()

@@ -5,17 +5,23 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace vd::ui
 {
 
 /** The editor's look: a dark, flat restyling of JUCE's own widgets (knobs, bar sliders,
     toggles, buttons, combo boxes, popup menus, tabs, scroll bars, tooltips) in the
     palette, with the product typeface. The editor installs one on itself before it adds
-    any child, so every widget, tooltip and menu inside inherits it. */
+    any child, so every widget, tooltip and menu inside inherits it. Message boxes it
+    makes are windows of their own: it dresses them itself and lets go of them when it
+    goes. Message thread only. */
 class LookAndFeel : public juce::LookAndFeel_V4
 {
 public:
     LookAndFeel();
+
+    /** Lets go of the message boxes still open, as `releaseAlertWindows` does. */
     ~LookAndFeel() override;
 
     /** The one way the editor makes fonts: `size` px high, in the given weight, with
@@ -47,10 +53,18 @@ public:
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&,
                            bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    /** A message box dressed in this look, over `associatedComponent`: it shows no icon,
+        whatever `iconType` asks, as the framework's icons are not drawn in the palette. */
     juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
                                           const juce::String& button1, const juce::String& button2, const juce::String& button3,
                                           juce::MessageBoxIconType iconType, int numButtons,
                                           juce::Component* associatedComponent) override;
+
+    /** Hides every message box this look made that still exists and gives it back to the
+        framework's look. A closed box is deleted only at a later message: until then it
+        would stay on the desktop, drawn in a look that may be gone. */
+    void releaseAlertWindows();
+
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
@@ -89,6 +103,7 @@ public:
 
 private:
     juce::SharedResourcePointer<Typefaces> typefaces;
+    std::vector<juce::Component::SafePointer<juce::AlertWindow>> alertWindows;   // made by createAlertWindow
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeel)
 };

@@ -218,8 +218,11 @@ VandrelEditor::~VandrelEditor()
 {
     stopTimer();
 
-    // What the editor opened on the desktop goes with it: its boxes and its menu.
+    // What the editor opened on the desktop goes with it: its boxes and its menu. A
+    // closed box waits for a later message to be deleted; it is hidden at once and lets
+    // go of the look that goes with the editor.
     messageBoxes.clear();
+    lookAndFeel.releaseAlertWindows();
 
     if (presetMenuOpen)
         juce::PopupMenu::dismissAllActiveMenus();
@@ -626,7 +629,7 @@ void VandrelEditor::savePreset (const juce::File& chosen)
     // (or with another) would otherwise replace an existing preset unasked.
     if (file != chosen && file.exists())
     {
-        const auto options = juce::MessageBoxOptions::makeOptionsOkCancel (juce::MessageBoxIconType::QuestionIcon, productName,
+        const auto options = juce::MessageBoxOptions::makeOptionsOkCancel (juce::MessageBoxIconType::NoIcon, productName,
                                                                            "A preset named \"" + file.getFileNameWithoutExtension()
                                                                                + "\" already exists. Replace it?",
                                                                            "Replace", "Cancel", this);

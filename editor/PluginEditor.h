@@ -102,8 +102,8 @@ private:
     void writePreset (const juce::File& file);
     juce::String presetCaption() const;
 
-    /** Opens a message box over the editor; it closes when the editor goes, which would
-        otherwise leave it on the desktop in a look that no longer exists. */
+    /** Opens a message box over the editor, in the editor's look; it closes and is hidden
+        when the editor goes. */
     void showMessageBox (const juce::MessageBoxOptions& options, std::function<void (int)> onResult = {});
 
     VandrelProcessor& processor;

@@ -3,6 +3,7 @@
 #include "support/Waiting.h"
 
 #include <functional>
+#include <memory>
 
 // JUCE's own widgets painted with the look-and-feel, checked where the look places its
 // colours, and saved as pictures (editor-images/) for people to compare with the design.
@@ -811,5 +812,77 @@ TEST_F (LookAndFeelWidgets, TooltipWindowShowsTheTipInARaisedFramedBox)
 
     parent.setLookAndFeel (nullptr);
 }
+
+//==============================================================================
+// Message boxes
+
+// A closed box is deleted only at a later message. The look that made it hides it and
+// gives it back to the framework's look when asked, and when the look goes, so no box
+// stays on show drawn in a look that is gone.
+struct ReleaseCase
+{
+    const char* name;
+    bool byDestruction;
+};
+
+void PrintTo (const ReleaseCase& c, std::ostream* os)    { *os << c.name; }
+
+class LookAndFeelMessageBoxes : public testing::TestWithParam<ReleaseCase> {};
+
+TEST_P (LookAndFeelMessageBoxes, AreLetGoOf)
+{
+    auto look = std::make_unique<LookAndFeel>();
+    const juce::LookAndFeel* const address = look.get();
+
+    const auto makeBox = [&]
+    {
+        return std::unique_ptr<juce::AlertWindow> (look->createAlertWindow ("Vandrel", "A message", "OK", {}, {},
+                                                                            juce::MessageBoxIconType::NoIcon, 1, nullptr));
+    };
+
+    auto open = makeBox();
+    open->setVisible (true);
+    ASSERT_EQ (&open->getLookAndFeel(), address);
+    makeBox().reset();   // one already deleted is passed over
+
+    if (GetParam().byDestruction)
+        look.reset();
+    else
+        look->releaseAlertWindows();
+
+    EXPECT_FALSE (open->isVisible());
+    EXPECT_NE (&open->getLookAndFeel(), address);
+}
+
+INSTANTIATE_TEST_SUITE_P (Release, LookAndFeelMessageBoxes, testing::Values (
+    ReleaseCase { "WhenAsked", false },
+    ReleaseCase { "WhenTheLookGoes", true }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+// The framework's icons come in colours of their own: a box asked for one shows none.
+struct IconCase
+{
+    const char* name;
+    juce::MessageBoxIconType icon;
+};
+
+void PrintTo (const IconCase& c, std::ostream* os)    { *os << c.name; }
+
+class LookAndFeelMessageBoxIcons : public testing::TestWithParam<IconCase> {};
+
+TEST_P (LookAndFeelMessageBoxIcons, NoneIsShown)
+{
+    LookAndFeel look;
+    const std::unique_ptr<juce::AlertWindow> box (look.createAlertWindow ("Vandrel", "A message", "OK", "Cancel", {},
+                                                                          GetParam().icon, 2, nullptr));
+    EXPECT_EQ (box->getAlertType(), juce::MessageBoxIconType::NoIcon);
+}
+
+INSTANTIATE_TEST_SUITE_P (Icons, LookAndFeelMessageBoxIcons, testing::Values (
+    IconCase { "None", juce::MessageBoxIconType::NoIcon },
+    IconCase { "Question", juce::MessageBoxIconType::QuestionIcon },
+    IconCase { "Warning", juce::MessageBoxIconType::WarningIcon },
+    IconCase { "Info", juce::MessageBoxIconType::InfoIcon }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 } // namespace

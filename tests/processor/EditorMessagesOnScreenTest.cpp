@@ -199,7 +199,6 @@ TEST (EditorMessageBoxOnScreen, WearsTheEditorsLookCentredOverIt)
     EXPECT_NEAR (box->getScreenBounds().getCentreY(), centre.y, 1);
 
     const auto image = box->createComponentSnapshot (box->getLocalBounds());
-    vd::test::saveEditorImage (image, "message-box-failed-load");
     EXPECT_TRUE (vd::test::coloursNear (image.getPixelAt (6, box->getHeight() / 2), colours::card, 1)) << "the card behind the text";
 
     const auto runs = vd::test::textOf (*box);
@@ -264,5 +263,113 @@ TEST_F (EditorPresetMessagesOnScreen, APresetThatCannotBeSaved)
     EXPECT_TRUE (rig.processor.currentPresetName.isEmpty());
     EXPECT_EQ (rig.presetChip().getCaption(), juce::String::fromUTF8 ("Save  \xc2\xb7  Load"));
 }
+
+//==============================================================================
+// Every kind of box the editor opens: an error, and the question asked before a preset
+// is replaced.
+struct BoxCase
+{
+    const char* name;
+    const char* picture;
+    void (*open) (VandrelEditor&);
+};
+
+void PrintTo (const BoxCase& c, std::ostream* os)    { *os << c.name; }
+
+void failToLoadAVideo (VandrelEditor& editor)
+{
+    editor.loadFile (vd::test::textFileNamedAsVideo(), false);
+}
+
+void replaceAPreset (VandrelEditor& editor)
+{
+    const auto folder = VandrelProcessor::getPresetFolder();
+    folder.createDirectory();
+    editor.savePreset (folder.getChildFile ("Take.vdpreset"));
+    editor.savePreset (folder.getChildFile ("Take"));
+}
+
+class EditorMessageBoxesOnScreen : public testing::TestWithParam<BoxCase>
+{
+protected:
+    EditorMessageBoxesOnScreen()
+    {
+        rig.editor->setTopLeftPosition (40, 170);
+        rig.editor->addToDesktop (0);
+        rig.editor->setVisible (true);
+    }
+
+    /** Opens the case's box and waits until it shows on the desktop; null if it does not. */
+    juce::AlertWindow* openBox()
+    {
+        GetParam().open (*rig.editor);
+
+        const auto shownBox = []
+        {
+            const auto boxes = messageBoxes();
+            return boxes.size() == 1 && boxes.front()->isShowing() ? boxes.front() : nullptr;
+        };
+
+        vd::test::waitUntil ([&] { return shownBox() != nullptr; }, 5000);
+        return shownBox();
+    }
+
+    vd::test::ScopedHome home;
+    EditorRig rig;
+    ShownMessages shown;
+};
+
+// A host may close the editor while a box of it is open: the box, dressed in the editor's
+// look, is hidden at once and lets go of that look, not at some later message.
+TEST_P (EditorMessageBoxesOnScreen, GoWithTheirEditor)
+{
+    const juce::Component::SafePointer<juce::AlertWindow> box (openBox());
+    ASSERT_NE (box, nullptr);
+    const auto* editorsLook = &rig.editor->getLookAndFeel();
+    ASSERT_EQ (&box->getLookAndFeel(), editorsLook);
+
+    rig.editor.reset();
+
+    // No message has run since: a box still on the desktop waits to be deleted.
+    for (auto* left : messageBoxes())
+    {
+        EXPECT_FALSE (left->isVisible());
+        EXPECT_NE (&left->getLookAndFeel(), editorsLook);
+    }
+
+    EXPECT_TRUE (vd::test::waitUntil ([] { return messageBoxes().empty(); }, 2000));
+}
+
+// Drawn in the palette alone, with no icon of the framework's and its text centred, no
+// room kept for one.
+TEST_P (EditorMessageBoxesOnScreen, ShowNoIconOnlyThePalette)
+{
+    namespace colours = vd::ui::colours;
+    auto* box = openBox();
+    ASSERT_NE (box, nullptr);
+
+    const auto image = box->createComponentSnapshot (box->getLocalBounds());
+    vd::test::saveEditorImage (image, GetParam().picture);
+
+    // Inside the rounded corners, which stay transparent, only blends of the card and the
+    // text: no colour of an icon.
+    const auto stray = vd::test::boundsOfPixels (image, [] (juce::Colour pixel)
+    {
+        return pixel.isOpaque() && vd::test::distanceFromBlend (pixel, colours::card, colours::textPrimary) > 12;
+    });
+    EXPECT_TRUE (stray.isEmpty()) << "pixels out of the palette within " << stray.toString();
+
+    const auto titleFont = vd::ui::LookAndFeel::font (16.0f, vd::ui::Weight::bold);
+    const auto runs = vd::test::textOf (*box);
+    const auto* title = vd::test::findRun (runs, titleFont, "Vandrel");
+    ASSERT_NE (title, nullptr);
+    const auto titleCentre = title->positions.front().x + juce::GlyphArrangement::getStringWidth (titleFont, "Vandrel") / 2.0f;
+    EXPECT_NEAR (titleCentre, (float) box->getWidth() / 2.0f, 2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Boxes, EditorMessageBoxesOnScreen, testing::Values (
+    BoxCase { "Error", "message-box-failed-load", failToLoadAVideo },
+    BoxCase { "Question", "message-box-replace-preset", replaceAPreset }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 } // namespace

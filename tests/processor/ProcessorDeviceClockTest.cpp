@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "support/ProcessorAs.h"
 #include "support/RepeatingThread.h"
 #include "support/SetParameter.h"
 #include "support/TestPlayHead.h"
@@ -25,9 +26,7 @@ class DeviceClock : public ::testing::Test
 protected:
     void start (juce::AudioProcessor::WrapperType type)
     {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-        processor = std::make_unique<VandrelProcessor>();
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor = vd::test::makeProcessorAs (type);
 
         processor->setPlayHead (&playHead);
         processor->setRateAndBufferSizeDetails (kRate, kBlock);

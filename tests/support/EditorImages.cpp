@@ -2,6 +2,8 @@
 
 #include "editor/LookAndFeel.h"
 
+#include <array>
+
 namespace vd::test
 {
 
@@ -88,15 +90,36 @@ int countPixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::
 
 juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Colour background, int tolerance)
 {
+    return boundsOfPixels (image, [&] (juce::Colour pixel) { return colourDistance (pixel, background) > tolerance; });
+}
+
+juce::Rectangle<int> boundsOfPixels (const juce::Image& image, const std::function<bool (juce::Colour)>& picked)
+{
     juce::Rectangle<int> bounds;
 
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            if (colourDistance (image.getPixelAt (x, y), background) > tolerance)
+            if (picked (image.getPixelAt (x, y)))
                 bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
                                           : bounds.getUnion ({ x, y, 1, 1 });
 
     return bounds;
+}
+
+int distanceFromBlend (juce::Colour colour, juce::Colour from, juce::Colour to)
+{
+    const auto channels = [] (juce::Colour c) { return std::array<float, 3> { c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue() }; };
+    const auto a = channels (from), b = channels (to), p = channels (colour);
+    float along = 0.0f, length = 0.0f;
+
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        along += (p[i] - a[i]) * (b[i] - a[i]);
+        length += (b[i] - a[i]) * (b[i] - a[i]);
+    }
+
+    const auto mix = length > 0.0f ? juce::jlimit (0.0f, 1.0f, along / length) : 0.0f;
+    return colourDistance (colour, from.interpolatedWith (to, mix).withAlpha (colour.getAlpha()));
 }
 
 //==============================================================================

@@ -45,6 +45,13 @@ int countPixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::
     empty when there is none. */
 juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Colour background, int tolerance = 8);
 
+/** The smallest rectangle holding every pixel `picked` picks; empty when there is none. */
+juce::Rectangle<int> boundsOfPixels (const juce::Image& image, const std::function<bool (juce::Colour)>& picked);
+
+/** How far `colour` lies from the nearest blend of `from` and `to` (in the largest of its
+    colour channels), whatever its alpha: 0 for either end or any mix of them. */
+int distanceFromBlend (juce::Colour colour, juce::Colour from, juce::Colour to);
+
 //==============================================================================
 // Text
 

@@ -71,6 +71,11 @@ juce::File silentVideo()
     return makeFixture ("silent.mp4", kSmallPicture + "-t 0.5 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
 }
 
+juce::File tenSecondVideo()
+{
+    return makeFixture ("ten-seconds-bright.mp4", kSmallPicture + "-vf lutyuv=y=200+val/5 -t 10 -c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+}
+
 juce::File monoSoundVideo()
 {
     return makeFixture ("mono-48k.mp4", kSmallPicture + "-f lavfi -i sine=frequency=" + juce::String (kMonoTone) + ":sample_rate=48000 "

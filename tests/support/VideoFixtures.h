@@ -31,6 +31,11 @@ juce::File veryWideVideo (int height);
 /** 160 × 120 test pattern, 0.5 s, without any sound. */
 juce::File silentVideo();
 
+/** 160 × 120 moving test pattern, 10 s at 30 fps, without any sound: long enough for a
+    host's timeline to run through it without looping. Its picture is brightened so that
+    every segment of the default scan bar stays above its threshold, wherever it sweeps. */
+juce::File tenSecondVideo();
+
 /** A small picture over 1 s of mono 48 kHz sound: a sine at kMonoTone. */
 juce::File monoSoundVideo();
 constexpr double kMonoTone = 440.0;

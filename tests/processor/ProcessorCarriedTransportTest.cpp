@@ -206,12 +206,6 @@ protected:
         ASSERT_TRUE (processor->loadVideo (vd::test::tenSecondVideo(), error)) << error;
     }
 
-    void TearDown() override
-    {
-        if (processor != nullptr)
-            processor->releaseResources();
-    }
-
     vd::ScanSnapshot snapshot() const
     {
         vd::ScanSnapshot s;

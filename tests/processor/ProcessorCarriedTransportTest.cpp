@@ -325,6 +325,28 @@ TEST_P (CarriedTransportThreads, TheVideoAndTheGridFollowTheHostBetweenItsReport
     }
 }
 
+// A host that stops calling the plug-in is judged stopped 250 ms after its last block,
+// and the video stands at the time that block published: a carried report is no
+// report of a host that has gone.
+TEST_P (CarriedTransportThreads, AHostThatStopsCallingIsJudgedStopped)
+{
+    const auto blocks = (int) std::lround (0.5 / kBlockSeconds);
+    play (blocks, hostReport (kStartSeconds, true));
+
+    const auto lastPublished = processor->transport.seconds.load();
+    const auto carries = GetParam() == juce::AudioProcessor::wrapperType_LV2;
+    EXPECT_NEAR (lastPublished, kStartSeconds + (carries ? (blocks - 1) * kBlockSeconds : 0.0), 1e-9);
+
+    juce::Thread::sleep (300);
+    const auto serial = snapshot().serial;
+    ASSERT_TRUE (vd::test::waitUntil ([&] { return snapshot().serial > serial; }));
+
+    const auto s = snapshot();
+    EXPECT_TRUE (s.hostSynced);
+    EXPECT_FALSE (s.playing);
+    EXPECT_NEAR (s.videoTime, lastPublished, 1e-5);
+}
+
 INSTANTIATE_TEST_SUITE_P (Wrappers, CarriedTransportThreads,
                           testing::Values (juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3,
                                            juce::AudioProcessor::wrapperType_Undefined),

@@ -502,8 +502,10 @@ atMost 0.3 "$ran" && atMost "$ran" "$(between "$restarted" "$statusSeen")" 0.5 \
 echo "Video Play: stopped at $stoppedAt, then on again for $(between "$restarted" "$statusSeen") s: $statusTime"
 
 # A file that is no video, through the same dialog, gets a message box: a window of its own,
-# named as the program is. Its picture joins the screenshots; Return closes it.
-head -c 65536 /dev/urandom > "$media/Broken.mov"
+# named as the program is. Its picture joins the screenshots; Return closes it. The file is
+# text: random bytes now and then make a video that FFmpeg can play (H.263, about once in
+# some hundred tries).
+yes "this is no video" | head -c 65536 > "$media/Broken.mov"
 click "${videoChip[@]}"
 answerDialog "Load a video" "$media/Broken.mov"
 box=""

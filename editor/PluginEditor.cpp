@@ -219,10 +219,9 @@ VandrelEditor::~VandrelEditor()
     stopTimer();
 
     // What the editor opened on the desktop goes with it: its boxes and its menu. A
-    // closed box waits for a later message to be deleted; it is hidden at once and lets
-    // go of the look that goes with the editor.
+    // closed box waits for a later message to be deleted; the look, which goes with the
+    // editor, hides it at once and lets go of it.
     messageBoxes.clear();
-    lookAndFeel.releaseAlertWindows();
 
     if (presetMenuOpen)
         juce::PopupMenu::dismissAllActiveMenus();

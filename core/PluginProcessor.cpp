@@ -129,16 +129,7 @@ void VandrelProcessor::updateHostTransport()
     if (! position.hasValue())
     {
         if (const auto carried = carriesTransport ? carriedTransport.current (getSampleRate()) : std::nullopt)
-        {
-            bpm = carried->bpm;
-            hostPlaying = carried->playing;
-            hostHasPpq = carried->hasPpq;
-
-            if (hostHasPpq)
-                ppq = carried->ppq;
-
-            publishHostTransport (carried->seconds);
-        }
+            useHostTransport (*carried);
 
         return;
     }
@@ -167,15 +158,23 @@ void VandrelProcessor::updateHostTransport()
         return;
     }
 
-    publishHostTransport (blockSeconds);
+    const vd::TransportReport report { blockSeconds, hostPlaying, bpm, ppq, hostHasPpq };
+    useHostTransport (report);
 
     if (carriesTransport)
-        carriedTransport.take ({ blockSeconds, hostPlaying, bpm, ppq, hostHasPpq });
+        carriedTransport.take (report);
 }
 
-void VandrelProcessor::publishHostTransport (double blockSeconds)
+void VandrelProcessor::useHostTransport (const vd::TransportReport& report)
 {
-    transport.seconds.store (blockSeconds);
+    bpm = report.bpm;
+    hostPlaying = report.playing;
+    hostHasPpq = report.hasPpq;
+
+    if (report.hasPpq)
+        ppq = report.ppq;
+
+    transport.seconds.store (report.seconds);
     transport.playing.store (hostPlaying);
     transport.bpm.store (bpm);
     transport.ppq.store (ppq);

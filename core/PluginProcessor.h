@@ -188,8 +188,9 @@ private:
     static BusesProperties makeBusesProperties();
     void timerCallback() override;
 
-    /** Stores the block's transport for the analyser, `valid` last. Audio thread. */
-    void publishHostTransport (double blockSeconds);
+    /** Makes `report` the block's transport, for the MIDI generator, and publishes it for
+        the analyser, `valid` last. Audio thread. */
+    void useHostTransport (const vd::TransportReport& report);
 
     /** Callback step 6: takes a pending sample when the retire queue has room. Audio thread. */
     void takePendingSample();

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // LV2 hosts report the transport only in the block in which it changes (a start, a stop,
@@ -72,13 +73,20 @@ protected:
     /** One block with the given report, or none; returns whether it published the transport. */
     bool runBlock (juce::Optional<PositionInfo> report = {})
     {
-        // A publication always stamps its time, so a stamp no clock gives shows that none happened.
-        processor->transport.stampMs.store (-1.0);
+        // A publication stamps the time it happened, so once the clock has moved past the
+        // last stamp, an unchanged stamp shows that none happened. The stamp itself is
+        // never written here: the analyser reads it meanwhile, and takes an odd one for
+        // a host that stopped.
+        const auto before = processor->transport.stampMs.load();
+
+        while (juce::Time::getMillisecondCounterHiRes() <= before)
+            std::this_thread::yield();
+
         playHead.pending = report;
         midi.clear();
         processor->processBlock (buffer, midi);
         playHead.pending = {};
-        return processor->transport.stampMs.load() >= 0.0;
+        return processor->transport.stampMs.load() > before;
     }
 
     void expectTransport (double seconds, bool playing, double bpm, double ppq, bool hasPpq) const
